@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/access/db_access.h"
+
+namespace tessaport {
+
+// A connection of the provider "DB2" over the DB2 CLI (the ODBC C API) of a
+// library loaded at run time and called directly, without a driver manager.
+// Any CLI/ODBC driver library works. The library is chosen by the provider
+// option "CLILibrary" (one path), else by "CLIDriverFolder" (see
+// ResolveCliLibrary), else by the default candidates of ResolveCliLibrary("").
+std::unique_ptr<TDBConnection> CreateCliConnection();
+
+// The CLI library paths to try, in order: <cliDriverFolder>/lib/libdb2.so when
+// the folder is given, $IBM_DB_HOME/lib/libdb2.so when that variable is set,
+// then "libdb2.so" on the library search path.
+std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder);
+
+// The connection text: "driver={IBM DB2 ODBC DRIVER};database=" + database,
+// then ";hostname=" + server + ";port=" + port (50000 when 0) +
+// ";protocol=TCPIP" when a server is given, then ";uid=" + user + ";pwd=" +
+// password. Fails with "Database is not specified" for an empty database.
+std::string Db2ConnectionText(std::string_view database, std::string_view server, int port,
+                              std::string_view user, std::string_view password);
+// A connection-text value: as it is, or in braces with "}" doubled when it
+// holds ";", "{" or "}" (or starts or ends with a blank), so that a value can
+// never add keys.
+std::string ConnectionTextValue(std::string_view value);
+
+}  // namespace tessaport

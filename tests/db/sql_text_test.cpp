@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "db/access/cli_provider.h"
+#include "db/access/db_access.h"
+#include "platform/error.h"
+
+namespace tessaport {
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+TEST(SqlText, SplitsScriptsOutsideQuotesAndComments) {
+    const std::pair<const char*, Pieces> cases[] = {
+        {"select 1; select 2", {"select 1", "select 2"}},
+        {"insert into t values ('a;b'); -- c;d\nselect \"x;y\" from t;", {"insert into t values ('a;b')", "-- c;d\nselect \"x;y\" from t"}},
+        {"/* a; b */ ;; select 'it''s;' ;  ", {"select 'it''s;'"}},
+        {"DEFINE x = 5\nselect &&x from t;\n-- only a comment", {"select &&x from t"}},
+        {"", {}},
+    };
+    for (const auto& [script, expected] : cases) EXPECT_EQ(SplitSqlScript(script), expected) << script;
+    // A completeness test keeps a trigger body together.
+    const auto pieces = SplitSqlScript("create trigger t begin select 1; end; select 2",
+                                       [](std::string_view piece) { return piece.find("begin") == std::string_view::npos || piece.ends_with("end"); });
+    EXPECT_EQ(pieces, (Pieces{"create trigger t begin select 1; end", "select 2"}));
+}
+
+TEST(SqlText, FindsNamedParameters) {
+    const TParsedParams parsed =
+        ParseNamedParams("select a::text, ':no', b from t -- :none\nwhere a = :Id and b = :name or c = :ID");
+    EXPECT_EQ(parsed.names, (Pieces{"Id", "name"}));
+    EXPECT_EQ(parsed.markers, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(parsed.positionalSql, "select a::text, ':no', b from t -- :none\nwhere a = ? and b = ? or c = ?");
+}
+
+TEST(SqlText, DateTimeTextIsCanonical) {
+    TDBDateTime value{2024, 2, 9, 7, 5, 3, 120000000, -5, 30};
+    char buffer[48];
+    EXPECT_EQ(FormatDateTime(value, TFieldType::ftDate, buffer), "2024-02-09");
+    EXPECT_EQ(FormatDateTime(value, TFieldType::ftTime, buffer), "07:05:03");
+    EXPECT_EQ(FormatDateTime(value, TFieldType::ftDateTime, buffer), "2024-02-09 07:05:03");
+    EXPECT_EQ(FormatDateTime(value, TFieldType::ftTimeStamp, buffer), "2024-02-09 07:05:03.12");
+    EXPECT_EQ(FormatDateTime(value, TFieldType::ftTimeStampOffset, buffer), "2024-02-09 07:05:03.12 -05:30");
+    value.fraction = 0;
+    EXPECT_EQ(FormatDateTime(value, TFieldType::ftTimeStamp, buffer), "2024-02-09 07:05:03.0");
+    const auto parsed = ParseDateTime("2024-02-09-07.05.03.000120");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->hour, 7);
+    EXPECT_EQ(parsed->fraction, 120000u);
+    EXPECT_FALSE(ParseDateTime("yesterday"));
+}
+
+TEST(SqlText, Db2ConnectionTextBracesValuesThatCouldAddKeys) {
+    EXPECT_EQ(Db2ConnectionText("SAMPLE", "db.example", 0, "db2inst1", "secret"),
+              "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;hostname=db.example;port=50000;protocol=TCPIP;"
+              "uid=db2inst1;pwd=secret");
+    EXPECT_EQ(Db2ConnectionText("SAMPLE", "", 50001, "u", "p"), "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid=u;pwd=p");
+    EXPECT_EQ(Db2ConnectionText("S", "", 0, "u", "x;hostname=evil"),
+              "driver={IBM DB2 ODBC DRIVER};database=S;uid=u;pwd={x;hostname=evil}");
+    EXPECT_EQ(ConnectionTextValue("a}b{"), "{a}}b{}");
+    EXPECT_THROW(
+        {
+            try {
+                Db2ConnectionText("", "h", 1, "u", "p");
+            } catch (const TError& error) {
+                EXPECT_STREQ(error.what(), "Database is not specified");
+                throw;
+            }
+        },
+        TError);
+}
+
+TEST(SqlText, CliLibraryCandidates) {
+    unsetenv("IBM_DB_HOME");
+    EXPECT_EQ(ResolveCliLibrary(""), (Pieces{"libdb2.so"}));
+    setenv("IBM_DB_HOME", "/opt/ibm/clidriver", 1);
+    EXPECT_EQ(ResolveCliLibrary("/drivers/cli"),
+              (Pieces{"/drivers/cli/lib/libdb2.so", "/opt/ibm/clidriver/lib/libdb2.so", "libdb2.so"}));
+    unsetenv("IBM_DB_HOME");
+}
+
+}  // namespace
+}  // namespace tessaport
