@@ -1,0 +1,270 @@
+#include "app/cmdline_processor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "app/log.h"
+#include "db/db_logon.h"
+#include "db/db_object_factory.h"
+#include "platform/error.h"
+#include "platform/ini_file.h"
+#include "platform/strings.h"
+#include "platform/text_file.h"
+#include "session/session_object_factory.h"
+
+namespace tessaport {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+}
+
+// A log file that cannot be written cannot report its own failure.
+bool CanAppendTo(const std::string& fileName, std::string& reason) {
+    FILE* file = std::fopen(fileName.c_str(), "ab");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+}  // namespace
+
+TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> args)
+    : args_(std::move(args)), logger_(&TLog::GetLogger("cmdline")) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() {
+    if (logAppender_) logger_->RemoveAppender(logAppender_.get());
+}
+
+std::string TCmdLineProcessor::Param(const std::string& name) const {
+    return Trim(params_.Value(name));
+}
+
+bool TCmdLineProcessor::ParseParams() {
+    for (const std::string& arg : args_) {
+        const size_t eq = arg.find('=');
+        if (eq == std::string::npos)
+            params_.Add("", arg);
+        else
+            params_.Add(arg.substr(0, eq), Trim(arg.substr(eq + 1)));
+    }
+    logFile_ = Param("logfile");
+    logAppender_ = std::make_unique<TFileLogAppender>(logFile_);
+    logAppender_->SetThreshold(TLogLevel::Info);
+    logger_->AddAppender(logAppender_.get());
+    if (logFile_.empty()) return true;
+    std::string reason;
+    if (CanAppendTo(logFile_, reason)) return true;
+    std::cerr << "Cannot write log file \"" << logFile_ << "\": " << reason << std::endl;
+    return false;
+}
+
+bool TCmdLineProcessor::Execute() {
+    if (args_.empty()) return false;
+    if (!ParseParams()) return false;
+    try {
+        return DoExecute();
+    } catch (const std::exception& error) {
+        try {
+            logger_->Error(error.what());
+        } catch (const std::exception& logError) {
+            std::cerr << error.what() << std::endl << logError.what() << std::endl;
+        }
+        return false;
+    }
+}
+
+bool TDBConvertCmdLineProcessor::DoExecute() {
+    WarnUnknownParams();
+    sessionFile_ = Param("session");
+    if (!LogonDatabases()) return false;
+    workspaceFile_ = Param("workspace");
+    if (!workspaceFile_.empty()) return RunWorkspace();
+    if (!sessionFile_.empty()) return RunSessionFile();
+    static const std::pair<const char*, const char*> kSqlParams[] = {
+        {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+    for (const auto& [name, target] : kSqlParams) {
+        sqlFile_ = Param(name);
+        if (sqlFile_.empty()) continue;
+        sqlTarget_ = target;
+        return RunSqlFile();
+    }
+    Logger().Error("Nothing to run: give a session, workspace, source_sql, dest_sql or sql parameter.");
+    return false;
+}
+
+void TDBConvertCmdLineProcessor::WarnUnknownParams() {
+    const auto& known = KnownParameterNames();
+    for (const auto& entry : Params().Entries()) {
+        if (entry.name.empty()) {
+            Logger().Log(TLogLevel::Warn, "Ignored parameter without a name: " + entry.value);
+            continue;
+        }
+        const bool isKnown = std::any_of(known.begin(), known.end(),
+                                         [&](const std::string& name) { return SameText(name, entry.name); });
+        const std::string lower = LowerCase(entry.name);
+        const bool isDatabaseParam = ContainsText(lower, "database") || ContainsText(lower, "server");
+        if (!isKnown && !isDatabaseParam) Logger().Log(TLogLevel::Warn, "Unknown parameter: " + entry.name);
+    }
+}
+
+bool TDBConvertCmdLineProcessor::HasDBParams() const {
+    return std::any_of(Params().Entries().begin(), Params().Entries().end(), [](const TNameValueList::Entry& entry) {
+        const std::string lower = LowerCase(entry.name);
+        return lower.find("database") != std::string::npos || lower.find("server") != std::string::npos;
+    });
+}
+
+bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) const {
+    if (sessionFile_.empty() || !FileExists(sessionFile_)) return false;
+    return TIniFile(sessionFile_).SectionExists(section);
+}
+
+bool TDBConvertCmdLineProcessor::LogonDatabase(TDBObjectFactory* factory, bool hasDBParams,
+                                               const std::string& section, const std::string& failure) {
+    if (factory == nullptr) {
+        Logger().Error(failure);
+        return false;
+    }
+    TDBLogon& logon = factory->GetLogon();
+    if (hasDBParams) return logon.LoginFromCmd(Params()) && logon.IsConnected();
+    if (SessionHasSection(section)) return logon.LoginFromIni(sessionFile_, section) && logon.IsConnected();
+    Logger().Error(failure);
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::LogonDatabases() {
+    const bool hasDBParams = HasDBParams();
+    try {
+        if (!LogonDatabase(sourceFactory_, hasDBParams, "SourceDB",
+                           "Can not logon Source DB, no cmd params, no ini values."))
+            return false;
+        return LogonDatabase(targetFactory_, hasDBParams, "TargetDB",
+                             "Can not logon Target DB, no cmd params, no ini values.");
+    } catch (const std::exception& error) {
+        Logger().Error(error.what());
+        return false;
+    }
+}
+
+bool TDBConvertCmdLineProcessor::RunWorkspace() {
+    if (!FileExists(workspaceFile_)) {
+        Logger().Error("workspace file: " + workspaceFile_ + " not exists.");
+        return false;
+    }
+    Logger().Info(workspaceFile_);
+    bool allDone = true;
+    for (const std::string& line : ReadTextFileLines(workspaceFile_)) {
+        sessionFile_ = line;
+        try {
+            allDone = RunSessionFile() && allDone;
+        } catch (const std::exception& error) {
+            // One failing session never stops the workspace.
+            Logger().Error(error.what());
+            allDone = false;
+        }
+    }
+    return allDone;
+}
+
+bool TDBConvertCmdLineProcessor::RunSessionFile() {
+    if (!FileExists(sessionFile_)) {
+        Logger().Error("session file: " + sessionFile_ + " not exists.");
+        return false;
+    }
+    Logger().Info(sessionFile_);
+    if (SessionObjectFactory() == nullptr || !SessionObjectFactory()->IsSessionFile(sessionFile_)) {
+        Logger().Error("invalid session file: " + sessionFile_);
+        return false;
+    }
+    return TConvertSessionCmdHandler(SessionObjectFactory()).RunSession(sessionFile_, LogFile());
+}
+
+bool TDBConvertCmdLineProcessor::RunSqlFile() {
+    TDBObjectFactory* factory = nullptr;
+    if (sqlTarget_ == "source")
+        factory = sourceFactory_;
+    else if (sqlTarget_ == "dest")
+        factory = targetFactory_;
+    else
+        factory = sourceFactory_ != nullptr ? sourceFactory_ : targetFactory_;
+    if (factory == nullptr) {
+        Logger().Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+        return false;
+    }
+    Logger().Info("start execute sql.");
+    bool done = true;
+    try {
+        if (!FileExists(sqlFile_)) throw TError("SQL file " + sqlFile_ + " not exists.");
+        const std::string text = ReadTextFile(sqlFile_);
+        Logger().Info(text);
+        done = factory->ExecuteSqlScript(text);
+    } catch (const std::exception& error) {
+        Logger().Error(std::string("exception: ") + error.what());
+        done = false;
+    }
+    Logger().Info("end execute sql.");
+    return done;
+}
+
+bool TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const std::string& logFile) {
+    return factory_->RunSession(sessionFile, logFile);
+}
+
+const std::vector<std::string>& KnownParameterNames() {
+    static const std::vector<std::string> names = {
+        "logfile",      "session",       "workspace",    "source_sql",      "dest_sql",      "sql",
+        "db2_username", "username",      "db2_password", "password",        "db2_server",    "server",
+        "db2_protocol", "protocol",      "db2_hostname", "hostname",        "db2_port",      "port",
+        "db2_unicode",  "sqlite_password", "sqlite_database", "database",   "sqlite_unicode"};
+    return names;
+}
+
+std::string UsageText(const std::string& programName) {
+    return "Usage: " + programName + " name=value ...\n"
+           "Copies data from an IBM DB2 database into an SQLite file. With no parameters the\n"
+           "window opens; with parameters the program runs unattended and writes only its log.\n"
+           "\n"
+           "What to run (the first given wins):\n"
+           "  workspace=FILE        run every session file listed in FILE, one per line\n"
+           "  session=FILE          run one session file (.uld, .ulq, .ula, .uls); without\n"
+           "                        database parameters its [SourceDB] and [TargetDB]\n"
+           "                        sections supply both logons\n"
+           "  source_sql=FILE       run the SQL statements of FILE against the DB2 source\n"
+           "  dest_sql=FILE         run the SQL statements of FILE against the SQLite target\n"
+           "  sql=FILE              run the SQL statements of FILE against the DB2 source\n"
+           "  logfile=FILE          append the run log to FILE (nothing is logged without it)\n"
+           "\n"
+           "DB2 source logon (any parameter naming a server or database switches both logons\n"
+           "to parameters):\n"
+           "  db2_server=NAME       database name or catalogued alias (short: server)\n"
+           "  db2_username=USER     user (short: username)\n"
+           "  db2_password=TEXT     password (short: password)\n"
+           "  db2_hostname=HOST     host of a TCP/IP connection (short: hostname)\n"
+           "  db2_port=PORT         TCP port (short: port)\n"
+           "  db2_protocol=NAME     TCPIP or Standard (short: protocol)\n"
+           "  db2_unicode=BOOL      use Unicode\n"
+           "\n"
+           "SQLite target logon:\n"
+           "  sqlite_database=FILE  SQLite file; a missing file is created (short: database)\n"
+           "  sqlite_password=TEXT  password of the file (short: password)\n"
+           "  sqlite_unicode=BOOL   use Unicode\n"
+           "\n"
+           "Other:\n"
+           "  --help, -h            show this text\n"
+           "  --version             show the version\n"
+           "\n"
+           "Exit status: 0 when everything asked for was done, 1 when anything failed (the log\n"
+           "says what), 2 for a start without parameters while no window is available.\n";
+}
+
+}  // namespace tessaport

@@ -1,0 +1,236 @@
+#include "app/log.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <map>
+#include <mutex>
+
+#include "platform/error.h"
+#include "platform/strings.h"
+#include "platform/user_folders.h"
+
+namespace tessaport {
+
+const char* LogLevelTag(TLogLevel level) {
+    switch (level) {
+        case TLogLevel::Info: return "[info]\t";
+        case TLogLevel::Warn: return "[warn]\t";
+        case TLogLevel::Error: return "[error]\t";
+        case TLogLevel::Fatal: return "[fatal]\t";
+        default: return "[debug]\t";
+    }
+}
+
+std::string LogTimeStamp() {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d:%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(now.tv_usec / 1000));
+    return buffer;
+}
+
+namespace {
+
+std::mutex& FileAppendLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+void AppendLineToFile(const std::string& fileName, std::string_view text) {
+    if (fileName.empty()) return;
+    std::string line;
+    line.reserve(text.size() + 32);
+    line.append("[").append(LogTimeStamp()).append("] ").append(text).append("\r\n");
+
+    std::lock_guard<std::mutex> guard(FileAppendLock());
+    FILE* file = std::fopen(fileName.c_str(), "ab");
+    if (file == nullptr)
+        throw TError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
+    const size_t written = std::fwrite(line.data(), 1, line.size(), file);
+    const bool failed = written != line.size() || std::fflush(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) throw TError("Cannot write log file \"" + fileName + "\": " + std::strerror(error));
+}
+
+void TFileLogAppender::Append(const std::string& text) {
+    AppendLineToFile(fileName_, text);
+}
+
+void TMemoryLogAppender::Append(const std::string& text) {
+    lines_.push_back(LogTimeStamp() + "\t" + text);
+    if (maxSize_ <= 0) return;
+    const std::string all = GetText();
+    if (all.size() <= static_cast<size_t>(maxSize_)) return;
+    // Keep the newest text; the marker usually cuts into an older line.
+    const std::string kept = "......" + all.substr(all.size() - static_cast<size_t>(maxSize_ - 6));
+    lines_.clear();
+    size_t pos = 0;
+    while (pos < kept.size()) {
+        const size_t end = kept.find("\r\n", pos);
+        if (end == std::string::npos) {
+            lines_.push_back(kept.substr(pos));
+            break;
+        }
+        lines_.push_back(kept.substr(pos, end - pos));
+        pos = end + 2;
+    }
+}
+
+std::string TMemoryLogAppender::GetText() const {
+    std::string text;
+    for (const std::string& line : lines_) text.append(line).append("\r\n");
+    return text;
+}
+
+void TLogger::AddAppender(TLogAppender* appender) {
+    appenders_.push_back(appender);
+}
+
+void TLogger::RemoveAppender(TLogAppender* appender) {
+    std::erase(appenders_, appender);
+}
+
+bool TLogger::IsEnabled(TLogLevel level) const {
+    for (const TLogAppender* appender : appenders_)
+        if (level >= appender->Threshold()) return true;
+    return false;
+}
+
+void TLogger::Log(TLogLevel level, const std::string& text) {
+    std::string tagged;
+    for (TLogAppender* appender : appenders_) {
+        if (level < appender->Threshold()) continue;
+        if (tagged.empty()) tagged = std::string(LogLevelTag(level)) + text;
+        appender->Append(tagged);
+    }
+}
+
+namespace {
+
+std::map<std::string, std::unique_ptr<TLogger>, TTextLess>& LoggerRegistry() {
+    static std::map<std::string, std::unique_ptr<TLogger>, TTextLess> registry;
+    return registry;
+}
+
+}  // namespace
+
+TLogger& TLog::GetLogger(std::string_view name) {
+    auto& registry = LoggerRegistry();
+    auto found = registry.find(name);
+    if (found == registry.end())
+        found = registry.emplace(std::string(name), std::make_unique<TLogger>(std::string(name))).first;
+    return *found->second;
+}
+
+TLogger& TLog::GetGlobalLogger() {
+    return GetLogger("Global");
+}
+
+namespace {
+
+TMemoryLogAppender& DebugLog() {
+    static TMemoryLogAppender log = [] {
+        TMemoryLogAppender appender;
+        appender.SetMaxSize(TDebugHelper::kMaxSize);
+        return appender;
+    }();
+    return log;
+}
+
+std::unique_ptr<TMemoryLogAppender>& ErrorTally() {
+    static std::unique_ptr<TMemoryLogAppender> tally;
+    return tally;
+}
+
+void DefaultErrorMessage(const std::string& message, const std::string&) {
+    std::cerr << message << std::endl;
+}
+
+TErrorMessageHook& ErrorMessageHook() {
+    static TErrorMessageHook hook = DefaultErrorMessage;
+    return hook;
+}
+
+}  // namespace
+
+void TDebugHelper::Install() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    TLog::GetGlobalLogger().AddAppender(&DebugLog());
+}
+
+std::string TDebugHelper::GetLog() {
+    return DebugLog().GetText();
+}
+
+void TDebugHelper::ClearLog() {
+    DebugLog().Clear();
+}
+
+void TExceptionStat::Open() {
+    if (ErrorTally()) return;
+    ErrorTally() = std::make_unique<TMemoryLogAppender>();
+    ErrorTally()->SetThreshold(TLogLevel::Error);
+    ErrorTally()->SetMaxSize(kMaxSize);
+    TLog::GetGlobalLogger().AddAppender(ErrorTally().get());
+}
+
+void TExceptionStat::Close() {
+    if (!ErrorTally()) return;
+    TLog::GetGlobalLogger().RemoveAppender(ErrorTally().get());
+    ErrorTally().reset();
+}
+
+bool TExceptionStat::HasErrors() {
+    return ErrorTally() && !ErrorTally()->GetText().empty();
+}
+
+void TExceptionStat::ReportErrors(const std::string& message) {
+    if (!HasErrors()) return;
+    ShowErrorMessage(message);
+    Clear();
+}
+
+void TExceptionStat::Clear() {
+    if (ErrorTally()) ErrorTally()->Clear();
+}
+
+void SetErrorMessageHook(TErrorMessageHook hook) {
+    ErrorMessageHook() = hook ? hook : DefaultErrorMessage;
+}
+
+void ShowErrorMessage(const std::string& message) {
+    ErrorMessageHook()(message, TDebugHelper::GetLog());
+}
+
+std::string GetAppDataFolder(const std::string& name) {
+    std::string folder = AppDataBaseFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += name;
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        // One level only: a missing application-data folder is an error.
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw TError("Cannot create \"" + folder + "\"");
+    }
+    return folder + "/";
+}
+
+std::string GetExceptionLogFile(const std::string& name) {
+    return GetAppDataFolder(name) + "exception.log";
+}
+
+}  // namespace tessaport

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaport {
+
+enum class TLogLevel : unsigned char { Debug = 0, Info = 1, Warn = 2, Error = 3, Fatal = 4 };
+
+// The tag put in front of every logged message, e.g. "[info]\t".
+const char* LogLevelTag(TLogLevel level);
+
+class TLogAppender {
+public:
+    virtual ~TLogAppender() = default;
+    // Receives the tagged message.
+    virtual void Append(const std::string& text) = 0;
+
+    TLogLevel Threshold() const { return threshold_; }
+    void SetThreshold(TLogLevel level) { threshold_ = level; }
+
+private:
+    TLogLevel threshold_ = TLogLevel::Debug;
+};
+
+// Appends each message as one time-stamped line to a file; an empty file name
+// writes nothing.
+class TFileLogAppender : public TLogAppender {
+public:
+    explicit TFileLogAppender(std::string fileName) : fileName_(std::move(fileName)) {}
+    void Append(const std::string& text) override;
+    const std::string& FileName() const { return fileName_; }
+
+private:
+    std::string fileName_;
+};
+
+// Keeps messages in memory, optionally capped to MaxSize characters.
+class TMemoryLogAppender : public TLogAppender {
+public:
+    void Append(const std::string& text) override;
+    // All kept lines, each followed by CR LF.
+    std::string GetText() const;
+    void Clear() { lines_.clear(); }
+
+    int MaxSize() const { return maxSize_; }
+    void SetMaxSize(int maxSize) { maxSize_ = maxSize; }
+
+private:
+    std::vector<std::string> lines_;
+    int maxSize_ = 0;
+};
+
+// A named logger. It does not own its appenders: whoever attaches one
+// detaches and frees it.
+class TLogger {
+public:
+    explicit TLogger(std::string name) : name_(std::move(name)) {}
+
+    const std::string& Name() const { return name_; }
+    void AddAppender(TLogAppender* appender);
+    void RemoveAppender(TLogAppender* appender);
+
+    void Log(TLogLevel level, const std::string& text);
+    void Debug(const std::string& text) { Log(TLogLevel::Debug, text); }
+    void Info(const std::string& text) { Log(TLogLevel::Info, text); }
+    void Error(const std::string& text) { Log(TLogLevel::Error, text); }
+
+    // Whether a message at this level would reach any appender; callers on hot
+    // paths test it before building a message.
+    bool IsEnabled(TLogLevel level) const;
+
+private:
+    std::string name_;
+    std::vector<TLogAppender*> appenders_;
+};
+
+// The registry of loggers; names are compared without regard to case.
+class TLog {
+public:
+    static TLogger& GetLogger(std::string_view name);
+    static TLogger& GetGlobalLogger();
+};
+
+// The in-memory debug log, attached to the global logger for the whole
+// process once Install has run.
+class TDebugHelper {
+public:
+    static constexpr int kMaxSize = 524288;
+    static void Install();
+    static std::string GetLog();
+    static void ClearLog();
+};
+
+// The error tally of window mode.
+class TExceptionStat {
+public:
+    static constexpr int kMaxSize = 1024;
+    static void Open();
+    static void Close();
+    static bool HasErrors();
+    // Shows the message (through the error-message hook) when errors were
+    // tallied, then clears the tally.
+    static void ReportErrors(const std::string& message);
+    static void Clear();
+};
+
+// Shows an error message to the user; the window front end replaces the
+// default, which writes to standard error.
+using TErrorMessageHook = void (*)(const std::string& message, const std::string& details);
+void SetErrorMessageHook(TErrorMessageHook hook);
+void ShowErrorMessage(const std::string& message);
+
+// The current local time as "yyyy-mm-dd hh:mm:ss:zzz".
+std::string LogTimeStamp();
+
+// Appends "[" + time stamp + "] " + text + CR LF to the file under one
+// process-wide lock. An empty file name does nothing; an I/O failure raises.
+void AppendLineToFile(const std::string& fileName, std::string_view text);
+
+// The per-user application-data folder + "/" + name + "/", creating the last
+// level when missing; raises "Cannot create \"<folder>\"" when that fails.
+std::string GetAppDataFolder(const std::string& name);
+std::string GetExceptionLogFile(const std::string& name);
+
+}  // namespace tessaport

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/field_type.h"
+#include "platform/object.h"
+
+namespace tessaport {
+
+class TDBConnection;
+
+// The SQL dialect of one database kind.
+class TDBHelper : public TObject {
+public:
+    // Gives the value expression of the i-th field of a statement: a
+    // parameter reference or a literal.
+    using TValueSource = std::function<std::string(size_t index)>;
+
+    virtual std::string QuoteName(const std::string& name) const { return name; }
+    // Doubles every "'"; adds no enclosing quotes.
+    virtual std::string QuoteString(const std::string& text) const;
+    virtual bool UseTransaction() const { return true; }
+    virtual int CommitCount() const { return 1000; }
+    virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                                     const TValueSource& values, const std::vector<std::string>& fieldNames,
+                                     const std::string& keyField) const = 0;
+    virtual std::string GetParamExpression(const std::string& param, const std::string& valueFormat) const;
+    virtual std::string GetBlobParamExpression(const std::string& param, const std::string& valueFormat) const;
+    virtual bool NeedsStringToDate() const = 0;
+    virtual std::string GetStringToDateFunction(TFieldType kind) const;
+    // A statement that proves the connection alive; empty when none.
+    virtual std::string GetCheckSql() const { return {}; }
+    virtual std::string LimitRows(const std::string& sql, int rows) const { (void)rows; return sql; }
+    virtual bool CanUseRecordCount(TDBConnection& connection, const std::string& sql) const;
+
+    std::string QualifiedName(const std::string& schema, const std::string& name) const;
+    std::string QuoteNameList(const std::vector<std::string>& names) const;
+};
+
+class TDB2DBHelper : public TDBHelper {
+public:
+    std::string QuoteName(const std::string& name) const override;
+    std::string GetUpsertSql(const std::string& schema, const std::string& table, const TValueSource& values,
+                             const std::vector<std::string>& fieldNames, const std::string& keyField) const override;
+    bool NeedsStringToDate() const override { return true; }
+    std::string GetStringToDateFunction(TFieldType kind) const override;
+    std::string GetCheckSql() const override;
+    std::string LimitRows(const std::string& sql, int rows) const override;
+    bool CanUseRecordCount(TDBConnection& connection, const std::string& sql) const override;
+};
+
+class TSqliteDBHelper : public TDBHelper {
+public:
+    std::string QuoteName(const std::string& name) const override;
+    std::string GetUpsertSql(const std::string& schema, const std::string& table, const TValueSource& values,
+                             const std::vector<std::string>& fieldNames, const std::string& keyField) const override;
+    bool NeedsStringToDate() const override { return false; }
+    std::string LimitRows(const std::string& sql, int rows) const override;
+};
+
+}  // namespace tessaport

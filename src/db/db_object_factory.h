@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tessaport {
+
+class TDBLogon;
+
+// The per-database factory: logon (with its connection) of one database kind.
+class TDBObjectFactory {
+public:
+    explicit TDBObjectFactory(std::string kind);
+    // With a logon made elsewhere (tests, other front ends).
+    TDBObjectFactory(std::string kind, std::unique_ptr<TDBLogon> logon);
+    virtual ~TDBObjectFactory();
+
+    virtual std::string GetDBType() const { return kind_; }
+    virtual TDBLogon& GetLogon() { return *logon_; }
+    // Runs a script of statements on the logon's connection; true when every
+    // statement succeeded.
+    virtual bool ExecuteSqlScript(const std::string& text);
+
+    static std::unique_ptr<TDBLogon> CreateLogon(const std::string& kind);
+
+private:
+    std::string kind_;
+    std::unique_ptr<TDBLogon> logon_;
+};
+
+// The per-connection factory of readers, writers and date parsers.
+class TDBConvertObjectFactory {
+public:
+    TDBConvertObjectFactory();
+    virtual ~TDBConvertObjectFactory();
+};
+
+}  // namespace tessaport

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "app/log.h"
+#include "platform/error.h"
+#include "support/temp_dir.h"
+
+namespace tessaport {
+namespace {
+
+class TCountingAppender : public TLogAppender {
+public:
+    void Append(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST(Logger, ThresholdsDecideWhichAppendersReceiveAMessage) {
+    TLogger logger("test");
+    TCountingAppender info;
+    TCountingAppender error;
+    info.SetThreshold(TLogLevel::Info);
+    error.SetThreshold(TLogLevel::Error);
+    logger.AddAppender(&info);
+    logger.AddAppender(&error);
+
+    logger.Debug("d");
+    logger.Info("i");
+    logger.Log(TLogLevel::Fatal, "f");
+    logger.Log(TLogLevel::Warn, "w");
+
+    EXPECT_EQ(info.lines, (std::vector<std::string>{"[info]\ti", "[fatal]\tf", "[warn]\tw"}));
+    EXPECT_EQ(error.lines, (std::vector<std::string>{"[fatal]\tf"}));
+    EXPECT_FALSE(logger.IsEnabled(TLogLevel::Debug));
+    EXPECT_TRUE(logger.IsEnabled(TLogLevel::Info));
+    logger.RemoveAppender(&info);
+    logger.Info("gone");
+    EXPECT_EQ(info.lines.size(), 3u);
+}
+
+TEST(Logger, RegistryComparesNamesWithoutCase) {
+    EXPECT_EQ(&TLog::GetLogger("GLOBAL"), &TLog::GetGlobalLogger());
+    EXPECT_EQ(&TLog::GetLogger("CmdLine"), &TLog::GetLogger("cmdline"));
+    EXPECT_NE(&TLog::GetLogger("cmdline"), &TLog::GetGlobalLogger());
+}
+
+TEST(MemoryLogAppender, CapKeepsExactlyMaxSizeCharactersOfTheNewestText) {
+    TMemoryLogAppender appender;
+    appender.SetMaxSize(1024);
+    for (int i = 0; i < 40; ++i) appender.Append(std::string(50, static_cast<char>('a' + i % 26)));
+    const std::string text = appender.GetText();
+    EXPECT_EQ(text.size(), 1024u);
+    EXPECT_EQ(text.substr(0, 6), "......");
+    EXPECT_NE(text.find(std::string(50, 'n')), std::string::npos);  // the last line, 40th, is 'n'
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+
+    appender.Append("one more");
+    EXPECT_EQ(appender.GetText().size(), 1024u);
+    EXPECT_NE(appender.GetText().find("\tone more\r\n"), std::string::npos);
+}
+
+TEST(MemoryLogAppender, UncappedKeepsEveryLineWithTimeStampAndTab) {
+    TMemoryLogAppender appender;
+    appender.Append("first");
+    appender.Append("second");
+    EXPECT_TRUE(std::regex_match(appender.GetText(),
+                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\tfirst\r\n)"
+                                            R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\tsecond\r\n)")));
+    appender.Clear();
+    EXPECT_EQ(appender.GetText(), "");
+}
+
+TEST(AppendLineToFile, CreatesThenAppendsTimeStampedLines) {
+    test::TTempDir dir;
+    const std::string file = dir.File("run.log");
+    TFileLogAppender appender(file);
+    TLogger logger("file-test");
+    logger.AddAppender(&appender);
+    logger.Error("first");
+    AppendLineToFile(file, "plain");
+    const std::string text = test::ReadWholeFile(file);
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] \[error\]\tfirst\r\n)"
+                                                  R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] plain\r\n)")))
+        << text;
+}
+
+TEST(AppendLineToFile, EmptyNameWritesNothingAndUnwritablePathRaises) {
+    EXPECT_NO_THROW(AppendLineToFile("", "nothing"));
+    EXPECT_THROW(AppendLineToFile("/nonexistent-folder/x.log", "x"), TError);
+}
+
+TEST(AppDataFolder, CreatesOneLevelOnly) {
+    const std::string folder = GetAppDataFolder("TessaportLogTest");
+    struct stat info {};
+    EXPECT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(GetExceptionLogFile("TessaportLogTest"), folder + "exception.log");
+
+    const std::string saved = getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "/nonexistent-data-home", 1);
+    try {
+        GetAppDataFolder("Tessaport");
+        ADD_FAILURE() << "expected an error";
+    } catch (const TError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create \"/nonexistent-data-home/Tessaport\"");
+    }
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace tessaport
