@@ -1,10 +1,13 @@
 #include "db/db_logon.h"
 
+#include "db/access/db_access.h"
+#include "db/db_kinds.h"
 #include "platform/error.h"
 
 namespace tessaport {
 
-TDBLogon::TDBLogon(std::string kind) : kind_(std::move(kind)) {}
+TDBLogon::TDBLogon(std::string kind)
+    : kind_(std::move(kind)), connection_(CreateConnection(ProviderName(KindCode(kind_)))) {}
 
 TDBLogon::~TDBLogon() = default;
 

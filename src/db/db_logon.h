@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/name_value_list.h"
 
 namespace tessaport {
+
+class TDBConnection;
 
 // Everything kept for one of the two databases: its connection, tunnel and
 // connection options.
@@ -14,6 +17,7 @@ public:
     virtual ~TDBLogon();
 
     const std::string& Kind() const { return kind_; }
+    TDBConnection& GetConnection() { return *connection_; }
 
     // Logon from a logon section of an INI file (a session file's "SourceDB"
     // or "TargetDB").
@@ -25,6 +29,7 @@ public:
 
 private:
     std::string kind_;
+    std::unique_ptr<TDBConnection> connection_;
 };
 
 }  // namespace tessaport

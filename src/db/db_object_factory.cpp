@@ -16,6 +16,10 @@ std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const std::string& kind)
     return std::make_unique<TDBLogon>(kind);
 }
 
+TDBConnection& TDBObjectFactory::GetConnection() {
+    return logon_->GetConnection();
+}
+
 bool TDBObjectFactory::ExecuteSqlScript(const std::string&) {
     throw TError("Running SQL files is not available in this build.");
 }

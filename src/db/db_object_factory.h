@@ -5,6 +5,7 @@
 
 namespace tessaport {
 
+class TDBConnection;
 class TDBLogon;
 
 // The per-database factory: logon (with its connection) of one database kind.
@@ -17,6 +18,7 @@ public:
 
     virtual std::string GetDBType() const { return kind_; }
     virtual TDBLogon& GetLogon() { return *logon_; }
+    TDBConnection& GetConnection();
     // Runs a script of statements on the logon's connection; true when every
     // statement succeeded.
     virtual bool ExecuteSqlScript(const std::string& text);
