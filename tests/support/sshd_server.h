@@ -27,7 +27,9 @@ public:
     TSshdServer& operator=(const TSshdServer&) = delete;
 
     // Starts sshd (generating the host key on first start) and waits until it
-    // greets on its port. The port is kept across Stop/Start.
+    // greets on its port. The port is kept across Stop/Start. Call it from
+    // the main thread: sshd is told to end when the starting thread ends, so
+    // that a crashed test program leaves no server behind.
     void Start();
     // Stops sshd and its connection processes; harmless when stopped.
     void Stop();

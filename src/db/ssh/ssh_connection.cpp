@@ -191,11 +191,6 @@ private:
         lastError_ = message;
     }
 
-    bool Stopping() const {
-        pollfd fd{stop_.Get(), POLLIN, 0};
-        return ::poll(&fd, 1, 0) > 0;
-    }
-
     // Joins the threads of forwarded connections that have ended. Only the
     // accepting thread touches the list while the tunnel runs.
     void ReapFinished() {
@@ -331,9 +326,11 @@ private:
 
             const uint32_t window = ssh_channel_window_size(channel);
             const bool readClient = !clientEof && window > 0;
+            // A client not to be read now is left out entirely (a negative
+            // descriptor), so its hang-up cannot make the poll spin.
             std::array<pollfd, 3> fds{{{stop_.Get(), POLLIN, 0},
                                        {sshFd, POLLIN, 0},
-                                       {client, static_cast<short>(readClient ? POLLIN : 0), 0}}};
+                                       {readClient ? client : -1, POLLIN, 0}}};
             if (::poll(fds.data(), fds.size(), kIdlePollMilliseconds) < 0) {
                 if (errno == EINTR) {
                     continue;
