@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <charconv>
 
 #include "db/access/memory_rows.h"
 #include "platform/error.h"
@@ -126,6 +127,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<TDBFieldDef> defs_;
     std::vector<bool> kindByValue_;
+    static constexpr size_t kNumberTextSize = 24;
+    std::vector<std::array<char, kNumberTextSize>> numberText_;
     std::vector<std::pair<int, int>> bindings_;  // sqlite parameter index, our parameter index
     bool active_ = false;
     bool eof_ = true;
@@ -142,7 +145,8 @@ public:
     void Connect() override {
         if (db_ != nullptr) Disconnect();
         if (Trim(Database()).empty()) throw TError("Database is not specified");
-        int flags = SQLITE_OPEN_READWRITE;
+        // One thread at a time per connection: no per-call locking.
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
         if (OptionIsTrue("ForceCreateDatabase")) flags |= SQLITE_OPEN_CREATE;
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(Database().c_str(), &db, flags, nullptr);
@@ -238,6 +242,7 @@ void TSqliteStatement::Prepare() {
     }
     defs_.clear();
     kindByValue_.clear();
+    numberText_.clear();
     bindings_.clear();
     if (stmt_ == nullptr) return;  // only blanks or comments
     const bool useUnicode = connection_.UseUnicode();
@@ -259,6 +264,7 @@ void TSqliteStatement::Prepare() {
         }
         defs_.push_back(std::move(def));
         kindByValue_.push_back(byValue);
+        numberText_.emplace_back();
     }
     const int count = sqlite3_bind_parameter_count(stmt_);
     for (int i = 1; i <= count; ++i) {
@@ -352,6 +358,12 @@ std::string_view TSqliteStatement::Text(int index) {
     switch (sqlite3_column_type(stmt, index)) {
         case SQLITE_NULL:
             return {};
+        case SQLITE_INTEGER: {
+            // Formatted here: the engine's own conversion allocates per value.
+            char* buffer = numberText_[static_cast<size_t>(index)].data();
+            const auto result = std::to_chars(buffer, buffer + kNumberTextSize, sqlite3_column_int64(stmt, index));
+            return std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
+        }
         case SQLITE_BLOB: {
             const void* data = sqlite3_column_blob(stmt, index);
             const int size = sqlite3_column_bytes(stmt, index);
