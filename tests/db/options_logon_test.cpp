@@ -8,6 +8,7 @@
 #include "db/access/sqlite_provider.h"
 #include "db/options/db_logon_option.h"
 #include "db/options/password_cipher.h"
+#include "db/rtti_util.h"
 #include "db/ssh/ssh_connection.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
@@ -340,6 +341,16 @@ TEST_F(LogonOptionTest, ConnectionsAndDisplayNames) {
     EXPECT_EQ(TDBLogonOption::GenericDisplayName("u", "h", 5, "d"), "u@h:5:d");
     EXPECT_EQ(TDBLogonOption::GenericDisplayName("", "h", 5, ""), "h:5");
     EXPECT_EQ(TDBLogonOption::GenericDisplayName("u", "", 0, ""), "u@");
+}
+
+TEST(LogonOptionClasses, AreCreatedByQualifiedName) {
+    RegisterLogonOptionClasses();
+    for (const auto& [name, kind] : {std::pair{"UDB2DBLogonOption.TDB2DBLogonOption", "DB2"},
+                                     std::pair{"USqliteDBLogonOption.TSqliteDBLogonOption", "Sqlite"}}) {
+        const auto option = TRttiUtil::CreateAs<TDBLogonOption>(name, "TDBLogonOption");
+        EXPECT_EQ(option->GetDBType(), kind);
+        EXPECT_EQ(name, "U" + option->ClassName().substr(1) + "." + option->ClassName());
+    }
 }
 
 }  // namespace
