@@ -1,0 +1,524 @@
+#include "convert.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "text.hpp"
+
+namespace db2standin {
+
+namespace {
+
+bool digits(std::string_view s, std::size_t at, std::size_t n, int& v) {
+  if (at + n > s.size()) return false;
+  v = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// "hh:mm:ss[.f]" or "hh.mm.ss[.f]" at s[at..]; returns end or npos.
+std::size_t parseTime(std::string_view s, std::size_t at, DateTime& d) {
+  if (!digits(s, at, 2, d.hour) || at + 5 > s.size()) return std::string_view::npos;
+  char sep = s[at + 2];
+  if ((sep != ':' && sep != '.') || s[at + 5] != sep) return std::string_view::npos;
+  if (!digits(s, at + 3, 2, d.minute) || !digits(s, at + 6, 2, d.second)) return std::string_view::npos;
+  std::size_t i = at + 8;
+  if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+    ++i;
+    uint32_t ns = 0;
+    int n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      if (n < 9) {
+        ns = ns * 10 + static_cast<uint32_t>(s[i] - '0');
+        ++n;
+      }
+      ++i;
+    }
+    for (; n < 9; ++n) ns *= 10;
+    d.nanos = ns;
+  }
+  d.hasTime = d.hour < 25 && d.minute < 60 && d.second < 62;
+  return d.hasTime ? i : std::string_view::npos;
+}
+
+}  // namespace
+
+bool parseDateTime(std::string_view s, DateTime& d) {
+  d = DateTime{};
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+    if (!digits(s, 0, 4, d.year) || !digits(s, 5, 2, d.month) || !digits(s, 8, 2, d.day)) return false;
+    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return false;
+    d.hasDate = true;
+    if (s.size() == 10) return true;
+    char sep = s[10];
+    if (sep != ' ' && sep != 'T' && sep != '-') return false;
+    auto e = parseTime(s, 11, d);
+    return e == s.size();
+  }
+  auto e = parseTime(s, 0, d);
+  return e == s.size();
+}
+
+std::size_t formatDate(char* b, const DateTime& v) {
+  auto put = [](char* p, int val, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + val % 10);
+      val /= 10;
+    }
+  };
+  put(b, v.year, 4);
+  b[4] = '-';
+  put(b + 5, v.month, 2);
+  b[7] = '-';
+  put(b + 8, v.day, 2);
+  return 10;
+}
+
+std::size_t formatTime(char* b, const DateTime& v) {
+  auto put2 = [](char* p, int val) {
+    p[0] = static_cast<char>('0' + (val / 10) % 10);
+    p[1] = static_cast<char>('0' + val % 10);
+  };
+  put2(b, v.hour);
+  b[2] = ':';
+  put2(b + 3, v.minute);
+  b[5] = ':';
+  put2(b + 6, v.second);
+  return 8;
+}
+
+std::size_t formatTimestamp(char* b, const DateTime& v) {
+  formatDate(b, v);
+  b[10] = ' ';
+  formatTime(b + 11, v);
+  b[19] = '.';
+  uint32_t us = v.nanos / 1000;
+  for (int i = 25; i >= 20; --i) {
+    b[i] = static_cast<char>('0' + us % 10);
+    us /= 10;
+  }
+  return 26;
+}
+
+namespace {
+
+enum class Kind { Null, Int, Real, Text, Blob };
+
+Kind kindOf(sqlite3_stmt* st, int col) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return Kind::Int;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_BLOB: return Kind::Blob;
+    case SQLITE_NULL: return Kind::Null;
+    default: return Kind::Text;
+  }
+}
+
+std::string_view rawText(sqlite3_stmt* st, int col) {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
+}
+
+std::string_view rawBytes(sqlite3_stmt* st, int col) {
+  auto p = static_cast<const char*>(sqlite3_column_blob(st, col));
+  return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
+}
+
+// Text of a value as DB2 presents it in character form.
+std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k, Scratch& sc, bool hexBinary) {
+  const TypeInfo& t = ci.type;
+  char buf[64];
+  auto keep = [&](const char* b, const char* e) {
+    sc.text.assign(b, e);
+    return std::string_view(sc.text);
+  };
+  if (k == Kind::Int) {
+    auto v = sqlite3_column_int64(st, col);
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    if (t.family == Family::Decimal && t.decimalDigits > 0) {
+      *r.ptr++ = '.';
+      for (int i = 0; i < t.decimalDigits && r.ptr < buf + sizeof buf; ++i) *r.ptr++ = '0';
+    }
+    return keep(buf, r.ptr);
+  }
+  if (k == Kind::Real) {
+    double v = sqlite3_column_double(st, col);
+    std::to_chars_result r;
+    if (t.family == Family::Decimal) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, t.decimalDigits);
+    else if (t.family == Family::Integer) r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+    else r = std::to_chars(buf, buf + sizeof buf, v);
+    if (r.ec != std::errc()) return rawText(st, col);
+    return keep(buf, r.ptr);
+  }
+  if (k == Kind::Blob || t.family == Family::Binary) {
+    auto b = rawBytes(st, col);
+    if (!hexBinary || (t.family != Family::Binary && k != Kind::Blob)) return b;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    sc.text.resize(b.size() * 2);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      auto c = static_cast<unsigned char>(b[i]);
+      sc.text[2 * i] = hex[c >> 4];
+      sc.text[2 * i + 1] = hex[c & 15];
+    }
+    return sc.text;
+  }
+  auto s = rawText(st, col);
+  if (t.family == Family::Date || t.family == Family::Time || t.family == Family::Timestamp) {
+    DateTime d;
+    if (parseDateTime(s, d)) {
+      std::size_t n = 0;
+      if (t.family == Family::Date && d.hasDate) n = formatDate(buf, d);
+      else if (t.family == Family::Time && d.hasTime) n = formatTime(buf, d);
+      else if (t.family == Family::Timestamp && d.hasDate) n = formatTimestamp(buf, d);
+      if (n) return keep(buf, buf + n);
+    }
+    return s;
+  }
+  if (t.fixedLength && t.columnSize > 0) {
+    auto have = static_cast<int64_t>(t.family == Family::WideChar ? utf8Length(s) : s.size());
+    if (have < t.columnSize) {
+      sc.text.assign(s);
+      sc.text.append(static_cast<std::size_t>(t.columnSize - have), ' ');
+      return sc.text;
+    }
+  }
+  return s;
+}
+
+Outcome copyPiece(const void* data, std::size_t total, std::size_t unit, bool nulTerm, SQLPOINTER target,
+                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece) {
+  if (piece.done) return {SQL_NO_DATA, nullptr};
+  auto off = static_cast<std::size_t>(piece.offset);
+  std::size_t remaining = total > off ? total - off : 0;
+  if (ind) *ind = static_cast<SQLLEN>(remaining * unit);
+  std::size_t capUnits = bufLen > 0 ? static_cast<std::size_t>(bufLen) / unit : 0;
+  if (nulTerm && capUnits > 0) --capUnits;
+  if (!target) capUnits = 0;
+  std::size_t n = remaining < capUnits ? remaining : capUnits;
+  if (target && n) std::memcpy(target, static_cast<const char*>(data) + off * unit, n * unit);
+  if (target && nulTerm && static_cast<std::size_t>(bufLen) >= unit) std::memset(static_cast<char*>(target) + n * unit, 0, unit);
+  piece.offset += static_cast<SQLLEN>(n);
+  if (n < remaining) return {SQL_SUCCESS_WITH_INFO, "01004"};
+  piece.done = true;
+  return {SQL_SUCCESS, nullptr};
+}
+
+template <class T>
+Outcome putFixed(SQLPOINTER target, SQLLEN* ind, PieceState& piece, T v) {
+  if (piece.done) return {SQL_NO_DATA, nullptr};
+  piece.done = true;
+  if (target) std::memcpy(target, &v, sizeof v);
+  if (ind) *ind = sizeof v;
+  return {SQL_SUCCESS, nullptr};
+}
+
+// Numeric value of a column: integer when exact, else double.
+struct Num {
+  bool ok = false;
+  bool isInt = false;
+  long long i = 0;
+  double d = 0;
+};
+
+Num numberOf(sqlite3_stmt* st, int col, Kind k) {
+  Num n;
+  if (k == Kind::Int) {
+    n.ok = n.isInt = true;
+    n.i = sqlite3_column_int64(st, col);
+    n.d = static_cast<double>(n.i);
+    return n;
+  }
+  if (k == Kind::Real) {
+    n.ok = true;
+    n.d = sqlite3_column_double(st, col);
+    return n;
+  }
+  std::string s = trim(rawText(st, col));
+  if (s.empty()) return n;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (*b == '+') ++b;
+  auto ri = std::from_chars(b, e, n.i);
+  if (ri.ec == std::errc() && ri.ptr == e) {
+    n.ok = n.isInt = true;
+    n.d = static_cast<double>(n.i);
+    return n;
+  }
+  auto rd = std::from_chars(b, e, n.d);
+  n.ok = rd.ec == std::errc() && rd.ptr == e;
+  return n;
+}
+
+template <class T>
+Outcome putInteger(const Num& n, SQLPOINTER target, SQLLEN* ind, PieceState& piece) {
+  if (!n.ok) return {SQL_ERROR, "22018"};
+  double d = n.isInt ? static_cast<double>(n.i) : n.d;
+  if (n.isInt) {
+    if constexpr (std::is_signed_v<T>) {
+      if (n.i < static_cast<long long>(std::numeric_limits<T>::min()) || n.i > static_cast<long long>(std::numeric_limits<T>::max()))
+        return {SQL_ERROR, "22003"};
+    } else {
+      if (n.i < 0 || static_cast<unsigned long long>(n.i) > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+        return {SQL_ERROR, "22003"};
+    }
+    return putFixed<T>(target, ind, piece, static_cast<T>(n.i));
+  }
+  if (std::isnan(d) || d < static_cast<double>(std::numeric_limits<T>::min()) - 1.0 ||
+      d > static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
+    return {SQL_ERROR, "22003"};
+  double tr = std::trunc(d);
+  auto o = putFixed<T>(target, ind, piece, static_cast<T>(tr));
+  if (o.rc == SQL_SUCCESS && tr != d) return {SQL_SUCCESS_WITH_INFO, "01S07"};
+  return o;
+}
+
+}  // namespace
+
+bool isKnownCType(SQLSMALLINT c) {
+  switch (c) {
+    case SQL_C_CHAR: case SQL_C_WCHAR: case SQL_C_BINARY: case SQL_C_DEFAULT:
+    case SQL_C_SHORT: case SQL_C_SSHORT: case SQL_C_USHORT:
+    case SQL_C_LONG: case SQL_C_SLONG: case SQL_C_ULONG:
+    case SQL_C_SBIGINT: case SQL_C_UBIGINT:
+    case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: case SQL_C_BIT:
+    case SQL_C_FLOAT: case SQL_C_DOUBLE: case SQL_C_NUMERIC:
+    case SQL_C_DATE: case SQL_C_TIME: case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: case SQL_C_TYPE_TIMESTAMP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+SQLSMALLINT defaultCType(int sqlType) {
+  switch (sqlType) {
+    case SQL_SMALLINT: return SQL_C_SSHORT;
+    case SQL_INTEGER: return SQL_C_SLONG;
+    case SQL_BIGINT: return SQL_C_SBIGINT;
+    case SQL_REAL: return SQL_C_FLOAT;
+    case SQL_DOUBLE: case SQL_FLOAT: return SQL_C_DOUBLE;
+    case SQL_TYPE_DATE: return SQL_C_TYPE_DATE;
+    case SQL_TYPE_TIME: return SQL_C_TYPE_TIME;
+    case SQL_TYPE_TIMESTAMP: return SQL_C_TYPE_TIMESTAMP;
+    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: return SQL_C_BINARY;
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return SQL_C_WCHAR;
+    default: return SQL_C_CHAR;
+  }
+}
+
+Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ctype, SQLPOINTER target,
+                 SQLLEN bufLen, SQLLEN* ind, PieceState& piece, Scratch& sc) {
+  if (ctype == SQL_C_DEFAULT) ctype = defaultCType(ci.type.sqlType);
+  if (!isKnownCType(ctype)) return {SQL_ERROR, "HY003"};
+  Kind k = kindOf(st, col);
+  if (k == Kind::Null) {
+    if (piece.done) return {SQL_NO_DATA, nullptr};
+    if (!ind) return {SQL_ERROR, "22002"};
+    piece.done = true;
+    *ind = SQL_NULL_DATA;
+    return {SQL_SUCCESS, nullptr};
+  }
+  const Family f = ci.type.family;
+  const bool temporal = f == Family::Date || f == Family::Time || f == Family::Timestamp;
+  switch (ctype) {
+    case SQL_C_CHAR: {
+      auto s = textOf(st, col, ci, k, sc, true);
+      return copyPiece(s.data(), s.size(), 1, true, target, bufLen, ind, piece);
+    }
+    case SQL_C_WCHAR: {
+      auto s = textOf(st, col, ci, k, sc, true);
+      utf8ToUtf16(s, sc.wide);
+      return copyPiece(sc.wide.data(), sc.wide.size(), sizeof(SQLWCHAR), true, target, bufLen, ind, piece);
+    }
+    case SQL_C_BINARY: {
+      auto s = (k == Kind::Blob || k == Kind::Text) ? (k == Kind::Blob ? rawBytes(st, col) : rawText(st, col))
+                                                    : textOf(st, col, ci, k, sc, false);
+      return copyPiece(s.data(), s.size(), 1, false, target, bufLen, ind, piece);
+    }
+    default:
+      break;
+  }
+  if (ctype == SQL_C_TYPE_DATE || ctype == SQL_C_DATE || ctype == SQL_C_TYPE_TIME || ctype == SQL_C_TIME ||
+      ctype == SQL_C_TYPE_TIMESTAMP || ctype == SQL_C_TIMESTAMP) {
+    if (k != Kind::Text || !(temporal || f == Family::Char || f == Family::WideChar)) return {SQL_ERROR, "07006"};
+    DateTime d;
+    if (!parseDateTime(rawText(st, col), d)) return {SQL_ERROR, "22007"};
+    if (ctype == SQL_C_TYPE_DATE || ctype == SQL_C_DATE) {
+      if (!d.hasDate) return {SQL_ERROR, "07006"};
+      DATE_STRUCT v{static_cast<SQLSMALLINT>(d.year), static_cast<SQLUSMALLINT>(d.month), static_cast<SQLUSMALLINT>(d.day)};
+      return putFixed(target, ind, piece, v);
+    }
+    if (ctype == SQL_C_TYPE_TIME || ctype == SQL_C_TIME) {
+      if (!d.hasTime) return {SQL_ERROR, "07006"};
+      TIME_STRUCT v{static_cast<SQLUSMALLINT>(d.hour), static_cast<SQLUSMALLINT>(d.minute), static_cast<SQLUSMALLINT>(d.second)};
+      return putFixed(target, ind, piece, v);
+    }
+    TIMESTAMP_STRUCT v{static_cast<SQLSMALLINT>(d.year), static_cast<SQLUSMALLINT>(d.month), static_cast<SQLUSMALLINT>(d.day),
+                       static_cast<SQLUSMALLINT>(d.hour), static_cast<SQLUSMALLINT>(d.minute), static_cast<SQLUSMALLINT>(d.second),
+                       d.nanos};
+    if (!d.hasDate) {
+      v.year = 1900;  // a TIME read as a timestamp: today's date per ODBC; a fixed date keeps it reproducible
+      v.month = v.day = 1;
+    }
+    return putFixed(target, ind, piece, v);
+  }
+  if (temporal || f == Family::Binary || k == Kind::Blob) return {SQL_ERROR, "07006"};
+  Num n = numberOf(st, col, k);
+  switch (ctype) {
+    case SQL_C_SHORT: case SQL_C_SSHORT: return putInteger<SQLSMALLINT>(n, target, ind, piece);
+    case SQL_C_USHORT: return putInteger<SQLUSMALLINT>(n, target, ind, piece);
+    case SQL_C_LONG: case SQL_C_SLONG: return putInteger<SQLINTEGER>(n, target, ind, piece);
+    case SQL_C_ULONG: return putInteger<SQLUINTEGER>(n, target, ind, piece);
+    case SQL_C_SBIGINT: return putInteger<SQLBIGINT>(n, target, ind, piece);
+    case SQL_C_UBIGINT: return putInteger<SQLUBIGINT>(n, target, ind, piece);
+    case SQL_C_TINYINT: case SQL_C_STINYINT: return putInteger<SQLSCHAR>(n, target, ind, piece);
+    case SQL_C_UTINYINT: return putInteger<SQLCHAR>(n, target, ind, piece);
+    case SQL_C_BIT: {
+      if (!n.ok) return {SQL_ERROR, "22018"};
+      if (n.d < 0 || n.d >= 2) return {SQL_ERROR, "22003"};
+      auto o = putFixed<SQLCHAR>(target, ind, piece, n.d >= 1 ? 1 : 0);
+      if (n.d != 0 && n.d != 1) return {SQL_SUCCESS_WITH_INFO, "01S07"};
+      return o;
+    }
+    case SQL_C_FLOAT:
+      if (!n.ok) return {SQL_ERROR, "22018"};
+      if (std::fabs(n.d) > static_cast<double>(std::numeric_limits<float>::max())) return {SQL_ERROR, "22003"};
+      return putFixed<SQLREAL>(target, ind, piece, static_cast<SQLREAL>(n.d));
+    case SQL_C_DOUBLE:
+      if (!n.ok) return {SQL_ERROR, "22018"};
+      return putFixed<SQLDOUBLE>(target, ind, piece, n.d);
+    case SQL_C_NUMERIC: {
+      if (!n.ok) return {SQL_ERROR, "22018"};
+      SQL_NUMERIC_STRUCT v{};
+      int scale = f == Family::Decimal ? ci.type.decimalDigits : 0;
+      v.precision = static_cast<SQLCHAR>(f == Family::Decimal ? ci.type.columnSize : 19);
+      v.scale = static_cast<SQLSCHAR>(scale);
+      double scaled = std::round(std::fabs(n.d) * std::pow(10.0, scale));
+      if (n.isInt && scale == 0) scaled = std::fabs(static_cast<double>(n.i));
+      v.sign = n.d < 0 ? 0 : 1;
+      if (scaled >= 1.8e19) return {SQL_ERROR, "22003"};
+      auto u = static_cast<unsigned long long>(scaled);
+      if (n.isInt && scale == 0) u = n.i < 0 ? 0ULL - static_cast<unsigned long long>(n.i) : static_cast<unsigned long long>(n.i);
+      for (int i = 0; i < 8; ++i) v.val[i] = static_cast<SQLCHAR>((u >> (8 * i)) & 0xFF);
+      return putFixed(target, ind, piece, v);
+    }
+    default:
+      return {SQL_ERROR, "HY003"};
+  }
+}
+
+Outcome bindParam(sqlite3_stmt* st, int index, const ParamBinding& b, Scratch& sc) {
+  SQLLEN len = b.ind ? *b.ind : SQL_NTS;
+  if (len == SQL_NULL_DATA || b.value == nullptr) {
+    if (len != SQL_NULL_DATA && b.value == nullptr) return {SQL_ERROR, "HY009"};
+    sqlite3_bind_null(st, index);
+    return {};
+  }
+  if (len == SQL_DATA_AT_EXEC || len <= SQL_LEN_DATA_AT_EXEC_OFFSET) return {SQL_ERROR, "HYC00"};
+  SQLSMALLINT c = b.ctype == SQL_C_DEFAULT ? defaultCType(b.sqlType) : b.ctype;
+  const bool temporalTarget = b.sqlType == SQL_TYPE_DATE || b.sqlType == SQL_TYPE_TIME || b.sqlType == SQL_TYPE_TIMESTAMP ||
+                              b.sqlType == SQL_DATE || b.sqlType == SQL_TIME || b.sqlType == SQL_TIMESTAMP;
+  auto bindText = [&](std::string_view s) {
+    DateTime d;
+    if (temporalTarget && parseDateTime(s, d)) {
+      char buf[32];
+      std::size_t n = 0;
+      if ((b.sqlType == SQL_TYPE_DATE || b.sqlType == SQL_DATE) && d.hasDate) n = formatDate(buf, d);
+      else if ((b.sqlType == SQL_TYPE_TIME || b.sqlType == SQL_TIME) && d.hasTime) n = formatTime(buf, d);
+      else if (d.hasDate) n = formatTimestamp(buf, d);
+      if (n) {
+        sqlite3_bind_text(st, index, buf, static_cast<int>(n), SQLITE_TRANSIENT);
+        return Outcome{};
+      }
+    }
+    sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    return Outcome{};
+  };
+  switch (c) {
+    case SQL_C_CHAR: {
+      auto p = static_cast<const char*>(b.value);
+      std::size_t n = len == SQL_NTS ? std::strlen(p) : static_cast<std::size_t>(len < 0 ? 0 : len);
+      return bindText({p, n});
+    }
+    case SQL_C_WCHAR: {
+      auto p = static_cast<const char16_t*>(b.value);
+      std::size_t n = 0;
+      if (len == SQL_NTS) {
+        while (p[n]) ++n;
+      } else {
+        n = static_cast<std::size_t>(len < 0 ? 0 : len) / sizeof(SQLWCHAR);
+      }
+      sc.text = utf16ToUtf8({p, n});
+      return bindText(sc.text);
+    }
+    case SQL_C_BINARY: {
+      std::size_t n = len == SQL_NTS ? static_cast<std::size_t>(b.bufLen) : static_cast<std::size_t>(len < 0 ? 0 : len);
+      sqlite3_bind_blob(st, index, b.value, static_cast<int>(n), SQLITE_TRANSIENT);
+      return {};
+    }
+    case SQL_C_SHORT: case SQL_C_SSHORT: sqlite3_bind_int64(st, index, *static_cast<const SQLSMALLINT*>(b.value)); return {};
+    case SQL_C_USHORT: sqlite3_bind_int64(st, index, *static_cast<const SQLUSMALLINT*>(b.value)); return {};
+    case SQL_C_LONG: case SQL_C_SLONG: sqlite3_bind_int64(st, index, *static_cast<const SQLINTEGER*>(b.value)); return {};
+    case SQL_C_ULONG: sqlite3_bind_int64(st, index, *static_cast<const SQLUINTEGER*>(b.value)); return {};
+    case SQL_C_SBIGINT: sqlite3_bind_int64(st, index, *static_cast<const SQLBIGINT*>(b.value)); return {};
+    case SQL_C_UBIGINT: sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(*static_cast<const SQLUBIGINT*>(b.value))); return {};
+    case SQL_C_TINYINT: case SQL_C_STINYINT: sqlite3_bind_int64(st, index, *static_cast<const SQLSCHAR*>(b.value)); return {};
+    case SQL_C_UTINYINT: case SQL_C_BIT: sqlite3_bind_int64(st, index, *static_cast<const SQLCHAR*>(b.value)); return {};
+    case SQL_C_FLOAT: sqlite3_bind_double(st, index, *static_cast<const SQLREAL*>(b.value)); return {};
+    case SQL_C_DOUBLE: sqlite3_bind_double(st, index, *static_cast<const SQLDOUBLE*>(b.value)); return {};
+    case SQL_C_NUMERIC: {
+      auto* v = static_cast<const SQL_NUMERIC_STRUCT*>(b.value);
+      unsigned long long u = 0;
+      for (int i = 7; i >= 0; --i) u = (u << 8) | v->val[i];
+      double d = static_cast<double>(u) / std::pow(10.0, v->scale);
+      if (!v->sign) d = -d;
+      if (v->scale == 0 && u <= 9223372036854775807ULL) {
+        auto i = static_cast<long long>(u);
+        sqlite3_bind_int64(st, index, v->sign ? i : -i);
+      } else {
+        sqlite3_bind_double(st, index, d);
+      }
+      return {};
+    }
+    case SQL_C_TYPE_DATE: case SQL_C_DATE: {
+      auto* v = static_cast<const DATE_STRUCT*>(b.value);
+      DateTime d;
+      d.year = v->year; d.month = v->month; d.day = v->day;
+      char buf[16];
+      sqlite3_bind_text(st, index, buf, static_cast<int>(formatDate(buf, d)), SQLITE_TRANSIENT);
+      return {};
+    }
+    case SQL_C_TYPE_TIME: case SQL_C_TIME: {
+      auto* v = static_cast<const TIME_STRUCT*>(b.value);
+      DateTime d;
+      d.hour = v->hour; d.minute = v->minute; d.second = v->second;
+      char buf[16];
+      sqlite3_bind_text(st, index, buf, static_cast<int>(formatTime(buf, d)), SQLITE_TRANSIENT);
+      return {};
+    }
+    case SQL_C_TYPE_TIMESTAMP: case SQL_C_TIMESTAMP: {
+      auto* v = static_cast<const TIMESTAMP_STRUCT*>(b.value);
+      DateTime d;
+      d.year = v->year; d.month = v->month; d.day = v->day;
+      d.hour = v->hour; d.minute = v->minute; d.second = v->second; d.nanos = v->fraction;
+      char buf[32];
+      std::size_t n = 0;
+      if (b.sqlType == SQL_TYPE_DATE || b.sqlType == SQL_DATE) n = formatDate(buf, d);
+      else if (b.sqlType == SQL_TYPE_TIME || b.sqlType == SQL_TIME) n = formatTime(buf, d);
+      else n = formatTimestamp(buf, d);
+      sqlite3_bind_text(st, index, buf, static_cast<int>(n), SQLITE_TRANSIENT);
+      return {};
+    }
+    default:
+      return {SQL_ERROR, "HY003"};
+  }
+}
+
+}  // namespace db2standin

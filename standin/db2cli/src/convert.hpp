@@ -1,0 +1,77 @@
+// Conversion of SQLite values to the C types of the ODBC API and of bound
+// parameter buffers to SQLite values.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "types.hpp"
+
+namespace db2standin {
+
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  uint32_t nanos = 0;
+  bool hasDate = false, hasTime = false;
+};
+
+// Accepts "yyyy-mm-dd", "hh:mm:ss", "hh.mm.ss", and timestamps joined by " ",
+// "T" or "-" ("yyyy-mm-dd-hh.mm.ss.ffffff"), with up to 9 fraction digits.
+bool parseDateTime(std::string_view s, DateTime& out);
+std::size_t formatDate(char* buf, const DateTime& v);       // 10 chars
+std::size_t formatTime(char* buf, const DateTime& v);       // 8 chars
+std::size_t formatTimestamp(char* buf, const DateTime& v);  // 26 chars, 6 fraction digits
+
+struct ColumnInfo {
+  std::string name;
+  std::string table;
+  std::string schema;
+  TypeInfo type;
+  SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+};
+
+// Scratch buffers reused from row to row.
+struct Scratch {
+  std::string text;
+  std::u16string wide;
+};
+
+// Progress of SQLGetData on one column of the current row.
+struct PieceState {
+  SQLLEN offset = 0;
+  bool done = false;
+};
+
+struct Outcome {
+  SQLRETURN rc = SQL_SUCCESS;
+  const char* state = nullptr;  // SQLSTATE of a warning or error
+};
+
+// Reads column col of the current row into a C buffer.
+Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ctype, SQLPOINTER target,
+                 SQLLEN bufLen, SQLLEN* ind, PieceState& piece, Scratch& scratch);
+
+bool isKnownCType(SQLSMALLINT ctype);
+SQLSMALLINT defaultCType(int sqlType);
+
+struct ParamBinding {
+  bool bound = false;
+  SQLSMALLINT io = SQL_PARAM_INPUT;
+  SQLSMALLINT ctype = SQL_C_CHAR;
+  SQLSMALLINT sqlType = SQL_VARCHAR;
+  SQLULEN columnSize = 0;
+  SQLSMALLINT digits = 0;
+  SQLPOINTER value = nullptr;
+  SQLLEN bufLen = 0;
+  SQLLEN* ind = nullptr;
+};
+
+// Binds parameter index (1-based) from its buffers; on failure sets state.
+Outcome bindParam(sqlite3_stmt* st, int index, const ParamBinding& b, Scratch& scratch);
+
+}  // namespace db2standin
