@@ -14,7 +14,6 @@ namespace {
 struct TConfigValues {
     std::string defaultFieldType;
     int readBuffer = TAppConfig::kDefaultReadBuffer;
-    std::string passwordKey = "80697";
 };
 
 TConfigValues& Config() {
@@ -45,8 +44,6 @@ void TAppConfig::LoadFrom(const std::string& iniFile) {
         values.readBuffer = static_cast<int>(ini.ReadInteger("DBRead", "ReadBuffer", kDefaultReadBuffer));
         if (values.readBuffer == kDefaultReadBuffer)
             values.readBuffer = static_cast<int>(ini.ReadInteger("Unload", "ReadBuffer", kDefaultReadBuffer));
-        const std::string key = ini.ReadString("Security", "PasswordKey", "");
-        if (!key.empty()) values.passwordKey = key;
     }
     Config() = values;
 }
@@ -62,10 +59,6 @@ int TAppConfig::ReadBuffer() {
 int TAppConfig::EffectiveReadBuffer() {
     const int configured = Config().readBuffer;
     return (configured < 1 || configured > 65535) ? kDefaultReadBuffer : configured;
-}
-
-const std::string& TAppConfig::PasswordKey() {
-    return Config().passwordKey;
 }
 
 void UAppSettings::Load() {

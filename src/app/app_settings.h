@@ -21,8 +21,6 @@ public:
     // The read buffer a new reader gets: 50 in place of a value below 1 or
     // above 65,535.
     static int EffectiveReadBuffer();
-    // The passphrase of stored passwords.
-    static const std::string& PasswordKey();
 };
 
 // The start-dialog flag, kept in the settings store.

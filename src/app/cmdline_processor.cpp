@@ -136,6 +136,7 @@ bool TDBConvertCmdLineProcessor::LogonDatabase(TDBObjectFactory* factory, bool h
         return false;
     }
     TDBLogon& logon = factory->GetLogon();
+    logon.SetLogger(&Logger());
     if (hasDBParams) return logon.LoginFromCmd(Params()) && logon.IsConnected();
     if (SessionHasSection(section)) return logon.LoginFromIni(sessionFile_, section) && logon.IsConnected();
     Logger().Error(failure);

@@ -2,6 +2,9 @@
 
 #include "app/app_settings.h"
 #include "app/log.h"
+#include "convert/date_format_parser_classes.h"
+#include "db/db_helper.h"
+#include "db/options/db_logon_option.h"
 
 namespace tessaport {
 
@@ -9,6 +12,9 @@ void RunStartupRegistrations() {
     TDebugHelper::Install();
     TAppConfig::Load();
     UAppSettings::Load();
+    RegisterDBHelperClasses();
+    RegisterLogonOptionClasses();
+    RegisterDateFormatParserClasses();
 }
 
 void ShowStartupError(const std::string& message) {

@@ -1,6 +1,7 @@
 #include "db/db_helper.h"
 
 #include "db/db2_record_counter.h"
+#include "db/rtti_util.h"
 #include "platform/error.h"
 #include "platform/strings.h"
 
@@ -107,6 +108,11 @@ std::string TSqliteDBHelper::GetUpsertSql(const std::string& schema, const std::
 
 std::string TSqliteDBHelper::LimitRows(const std::string& sql, int rows) const {
     return sql + " limit " + std::to_string(rows);
+}
+
+void RegisterDBHelperClasses() {
+    TRttiUtil::Register<TDB2DBHelper>("UDB2DBHelper.TDB2DBHelper");
+    TRttiUtil::Register<TSqliteDBHelper>("USqliteDBHelper.TSqliteDBHelper");
 }
 
 }  // namespace tessaport

@@ -60,4 +60,7 @@ public:
     std::string LimitRows(const std::string& sql, int rows) const override;
 };
 
+// Makes both dialect helpers creatable by their qualified names.
+void RegisterDBHelperClasses();
+
 }  // namespace tessaport

@@ -1,28 +1,183 @@
 #include "db/db_logon.h"
 
+#include <filesystem>
+
+#include "app/log.h"
 #include "db/access/db_access.h"
+#include "db/db_helper.h"
 #include "db/db_kinds.h"
+#include "db/options/db_logon_option.h"
+#include "db/rtti_util.h"
+#include "db/ssh/ssh_connection.h"
 #include "platform/error.h"
+#include "platform/settings_store.h"
+#include "platform/strings.h"
 
 namespace tessaport {
 
-TDBLogon::TDBLogon(std::string kind)
-    : kind_(std::move(kind)), connection_(CreateConnection(ProviderName(KindCode(kind_)))) {}
+namespace {
 
-TDBLogon::~TDBLogon() = default;
+constexpr const char* kDB2ListKey = "Software\\Kelmora\\DB2List";
+constexpr const char* kCliDriverFolder = "CLIDriverFolder";
 
-bool TDBLogon::LoginFromIni(const std::string&, const std::string&) {
-    throw TError("Logon to " + kind_ + " is not available in this build.");
+bool IsSqliteKind(const std::string& kind) {
+    return KindCode(kind) == "Sqlite";
 }
 
-bool TDBLogon::LoginFromCmd(const TNameValueList&) {
-    throw TError("Logon to " + kind_ + " is not available in this build.");
+}  // namespace
+
+TDBLogon::TDBLogon(std::string kind, std::nullptr_t) : kind_(std::move(kind)) {}
+
+TDBLogon::TDBLogon(std::string kind)
+    : kind_(std::move(kind)),
+      connection_(CreateConnection(ProviderName(KindCode(kind_)))),
+      tunnel_(std::make_unique<TSSHConnection>()),
+      options_(TRttiUtil::CreateAs<TDBLogonOption>(QualifiedClassName(kind_, "DBLogonOption"), "TDBLogonOption")) {
+    options_->SetProviderOptions(*connection_);
+}
+
+TDBLogon::~TDBLogon() {
+    if (tunnel_) tunnel_->CloseTunnel();
+}
+
+void TDBLogon::PrepareConnect() {
+    // The DB2 provider loads its CLI library from the configured folder.
+    if (!IsSqliteKind(kind_)) connection_->SetOption(kCliDriverFolder, ReadCliDriverFolder());
+    if (!IsSqliteKind(kind_)) return;
+    // A user migrating into a new file expects it to be made; a missing
+    // folder still fails with the database's own message.
+    const std::string path = connection_->Database();
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (path.empty() || std::filesystem::exists(file, error)) return;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, error)) return;
+    CreateSqliteFile(*connection_, path);
+    if (logger_ != nullptr) logger_->Info("Created SQLite file: " + path);
+}
+
+void TDBLogon::ConnectViaTunnel() {
+    if (!options_->UseSSH) return;
+    tunnel_->SetDestinationPort(connection_->Port());
+    tunnel_->OpenTunnel();
+    connection_->SetServer("127.0.0.1");
+    connection_->SetPort(tunnel_->LocalPort());
+}
+
+bool TDBLogon::LoginFromIni(const std::string& fileName, const std::string& section) {
+    options_->LoadFromIni(fileName, section);
+    options_->ApplyToLogon(*connection_, *tunnel_);
+    const std::string database = connection_->Database();
+    try {
+        ConnectViaTunnel();
+    } catch (const std::exception& error) {
+        throw TError("Can not via ini login database " + database + ". At SSH connect: " + error.what());
+    }
+    try {
+        PrepareConnect();
+        connection_->Connect();
+    } catch (const std::exception& error) {
+        throw TError("Can not via ini login database " + database + ". " + error.what());
+    }
+    options_->AfterConnect(*connection_);
+    return connection_->Connected();
+}
+
+bool TDBLogon::LoginFromCmd(const TNameValueList& params) {
+    options_->LoadFromParams(params);
+    options_->ApplyToLogon(*connection_, *tunnel_);
+    const std::string database = connection_->Database();
+    try {
+        PrepareConnect();
+        connection_->Connect();
+    } catch (const std::exception& error) {
+        throw TError("Can not via cmd login database " + database + ". " + error.what());
+    }
+    options_->AfterConnect(*connection_);
+    return connection_->Connected();
+}
+
+bool TDBLogon::EnsureConnected() {
+    const std::unique_ptr<TDBHelper> helper =
+        TRttiUtil::CreateAs<TDBHelper>(QualifiedClassName(kind_, "DBHelper"), "TDBHelper");
+    const std::string check = helper->GetCheckSql();
+    bool alive = false;
+    if (!check.empty() && connection_->Connected()) {
+        try {
+            auto statement = connection_->CreateStatement();
+            statement->SetFetchRows(1);
+            statement->SetSql(check);
+            statement->Open();
+            alive = true;
+        } catch (const std::exception&) {
+            alive = false;
+        }
+    } else {
+        alive = connection_->Connected();
+    }
+    if (alive) return true;
+    try {
+        connection_->Disconnect();
+        connection_->Connect();
+    } catch (const std::exception& error) {
+        ShowErrorMessage(error.what());
+    }
+    return connection_->Connected();
 }
 
 bool TDBLogon::IsConnected() const {
-    return false;
+    return connection_ && connection_->Connected();
 }
 
-void TDBLogon::Disconnect() {}
+void TDBLogon::Disconnect() {
+    if (connection_) connection_->Disconnect();
+    if (tunnel_) tunnel_->CloseTunnel();
+}
+
+std::string TDBLogon::ConnectionDisplayName() const {
+    return options_->ConnectionDisplayName(*connection_);
+}
+
+void CreateSqliteFile(TDBConnection& connection, const std::string& path) {
+    connection.SetDatabase(path);
+    connection.SetOption("ForceCreateDatabase", "True");
+    connection.SetOption("Direct", "True");
+    connection.Connect();
+    connection.Disconnect();
+    connection.SetOption("ForceCreateDatabase", "False");
+}
+
+void ConnectSqlite(TDBConnection& connection, const std::string& password) {
+    if (Trim(password).empty()) {
+        connection.SetOption("EncryptionAlgorithm", "leDefault");
+        connection.SetOption("EncryptionKey", "");
+        connection.Connect();
+        return;
+    }
+    std::string lastFailure;
+    for (const char* algorithm : {"leTripleDES", "leBlowfish", "leAES128", "leAES192", "leAES256", "leCast128", "leRC4"}) {
+        connection.SetOption("EncryptionAlgorithm", algorithm);
+        connection.SetOption("EncryptionKey", password);
+        try {
+            connection.Connect();
+            return;
+        } catch (const std::exception& error) {
+            lastFailure = error.what();
+        }
+    }
+    throw TError(lastFailure);
+}
+
+std::string ReadCliDriverFolder() {
+    TSettingsStore& store = UserSettings();
+    const auto folder = store.ReadString(kDB2ListKey, kCliDriverFolder);
+    if (!folder) store.WriteString(kDB2ListKey, kCliDriverFolder, "");
+    return folder.value_or("");
+}
+
+void StoreCliDriverFolder(const std::string& folder) {
+    if (Trim(folder).empty()) throw TError("Please enter DB2 CLI driver folder.");
+    UserSettings().WriteString(kDB2ListKey, kCliDriverFolder, Trim(folder));
+}
 
 }  // namespace tessaport

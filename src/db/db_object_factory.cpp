@@ -1,14 +1,16 @@
 #include "db/db_object_factory.h"
 
 #include "db/db_logon.h"
-#include "platform/error.h"
+#include "db/sql_executor.h"
 
 namespace tessaport {
 
-TDBObjectFactory::TDBObjectFactory(std::string kind) : kind_(std::move(kind)), logon_(CreateLogon(kind_)) {}
+TDBObjectFactory::TDBObjectFactory(std::string kind) : TDBObjectFactory(kind, CreateLogon(kind)) {}
 
 TDBObjectFactory::TDBObjectFactory(std::string kind, std::unique_ptr<TDBLogon> logon)
-    : kind_(std::move(kind)), logon_(std::move(logon)) {}
+    : kind_(std::move(kind)), logon_(std::move(logon)), executor_(std::make_unique<TUniSqlExecutor>()) {
+    if (logon_ != nullptr && logon_->HasConnection()) executor_->SetConnection(&logon_->GetConnection());
+}
 
 TDBObjectFactory::~TDBObjectFactory() = default;
 
@@ -20,8 +22,8 @@ TDBConnection& TDBObjectFactory::GetConnection() {
     return logon_->GetConnection();
 }
 
-bool TDBObjectFactory::ExecuteSqlScript(const std::string&) {
-    throw TError("Running SQL files is not available in this build.");
+bool TDBObjectFactory::ExecuteSqlScript(const std::string& text) {
+    return executor_->Execute(text);
 }
 
 TDBConvertObjectFactory::TDBConvertObjectFactory() = default;

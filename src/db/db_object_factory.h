@@ -7,6 +7,7 @@ namespace tessaport {
 
 class TDBConnection;
 class TDBLogon;
+class TUniSqlExecutor;
 
 // The per-database factory: logon (with its connection) of one database kind.
 class TDBObjectFactory {
@@ -19,6 +20,7 @@ public:
     virtual std::string GetDBType() const { return kind_; }
     virtual TDBLogon& GetLogon() { return *logon_; }
     TDBConnection& GetConnection();
+    TUniSqlExecutor& GetSqlExecutor() { return *executor_; }
     // Runs a script of statements on the logon's connection; true when every
     // statement succeeded.
     virtual bool ExecuteSqlScript(const std::string& text);
@@ -28,6 +30,7 @@ public:
 private:
     std::string kind_;
     std::unique_ptr<TDBLogon> logon_;
+    std::unique_ptr<TUniSqlExecutor> executor_;
 };
 
 // The per-connection factory of readers, writers and date parsers.

@@ -7,6 +7,7 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
+#include "app/startup.h"
 #include "db/rtti_util.h"
 #include "platform/error.h"
 #include "platform/settings_store.h"
@@ -31,6 +32,7 @@ TEST(Application, GetInstanceBeforeCreationNamesTheClass) {
     EXPECT_EQ(MessageOf([] { TDBConvertApp::GetInstance(); }), "TDBConvertApp not create.");
     EXPECT_FALSE(TApp::IsWindowMode());
 
+    RunStartupRegistrations();
     TTessaport& app = TTessaport::GetInstance("/opt/bin/Tessaport.exe", {"session=x.uld"});
     EXPECT_EQ(&TApp::GetInstance(), &app);
     EXPECT_EQ(&TTessaport::GetInstance(), &app);
@@ -106,7 +108,6 @@ TEST(AppConfig, ReadsDefaultTypeAndReadBufferWithItsFallbacks) {
     TAppConfig::LoadFrom(dir.File("missing.ini"));
     EXPECT_EQ(TAppConfig::ReadBuffer(), 50);
     EXPECT_EQ(TAppConfig::DefaultFieldType(), "");
-    EXPECT_EQ(TAppConfig::PasswordKey(), "80697");
 }
 
 // The program itself, as a user starts it.

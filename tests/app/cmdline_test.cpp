@@ -21,7 +21,7 @@ using TJournal = std::vector<std::string>;
 class TFakeLogon : public TDBLogon {
 public:
     TFakeLogon(const std::string& kind, TJournal& journal, bool succeeds)
-        : TDBLogon(kind), journal_(journal), succeeds_(succeeds) {}
+        : TDBLogon(kind, nullptr), journal_(journal), succeeds_(succeeds) {}
     bool LoginFromIni(const std::string& file, const std::string& section) override {
         journal_.push_back(Kind() + " ini " + section + " " + file.substr(file.rfind('/') + 1));
         connected_ = succeeds_;

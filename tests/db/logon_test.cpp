@@ -1,0 +1,174 @@
+// Logons as the command line makes them: SQLite files, a CLI library (the
+// PostgreSQL ODBC driver stands in for any DB2 CLI library here), and a
+// logon section that goes through an SSH tunnel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/log.h"
+#include "app/startup.h"
+#include "db/access/db_access.h"
+#include "db/db_logon.h"
+#include "db/options/db_logon_option.h"
+#include "db/ssh/known_hosts.h"
+#include "db/ssh/ssh_connection.h"
+#include "platform/error.h"
+#include "platform/ini_file.h"
+#include "platform/settings_store.h"
+#include "support/pg_server.h"
+#include "support/sshd_server.h"
+#include "support/temp_dir.h"
+
+namespace tessaport {
+namespace {
+
+class TLinesAppender : public TLogAppender {
+public:
+    void Append(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const TError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+class Logon : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RunStartupRegistrations();
+        setenv("PGHOST", "127.0.0.1", 1);
+    }
+    void SetUp() override { logger.AddAppender(&appender); }
+    void TearDown() override { logger.RemoveAppender(&appender); }
+
+    // A DB2 logon whose CLI library is PostgreSQL's ODBC driver.
+    std::unique_ptr<TDBLogon> CliLogon() {
+        auto logon = std::make_unique<TDBLogon>("DB2");
+        logon->GetConnection().SetOption("CLILibrary", test::TPgServer::OdbcDriverPath());
+        logon->SetLogger(&logger);
+        return logon;
+    }
+    TNameValueList PgParams(const std::string& password) {
+        const test::TPgServer& pg = test::TPgServer::Shared();
+        return TNameValueList{{"db2_server", pg.Database()}, {"db2_username", pg.User()},
+                              {"db2_password", password}, {"db2_hostname", "127.0.0.1"},
+                              {"db2_port", std::to_string(pg.Port())}, {"db2_protocol", "TCPIP"}};
+    }
+
+    test::TTempDir dir;
+    TLogger logger{"logon-test"};
+    TLinesAppender appender;
+};
+
+TEST_F(Logon, SqliteCommandLineLogonCreatesAMissingFileButNotAMissingFolder) {
+    TDBLogon logon("Sqlite");
+    logon.SetLogger(&logger);
+    const std::string file = dir.File("new.db");
+    EXPECT_TRUE(logon.LoginFromCmd(TNameValueList{{"sqlite_database", file}}));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(appender.lines, std::vector<std::string>{"[info]\tCreated SQLite file: " + file});
+    EXPECT_EQ(logon.ConnectionDisplayName(), file);
+    logon.Disconnect();
+    EXPECT_FALSE(logon.IsConnected());
+
+    // An existing file is opened, not created again.
+    appender.lines.clear();
+    EXPECT_TRUE(logon.LoginFromCmd(TNameValueList{{"database", file}}));
+    EXPECT_TRUE(appender.lines.empty());
+    EXPECT_TRUE(logon.EnsureConnected());
+
+    TDBLogon missing("Sqlite");
+    const std::string nowhere = dir.File("no-folder/t.db");
+    const std::string message = ErrorOf([&] { missing.LoginFromCmd(TNameValueList{{"sqlite_database", nowhere}}); });
+    EXPECT_EQ(message.rfind("Can not via cmd login database " + nowhere + ". ", 0), 0u) << message;
+    EXPECT_GT(message.size(), ("Can not via cmd login database " + nowhere + ". ").size());
+}
+
+TEST_F(Logon, CliCommandLineLogonReportsTheDriversMessageAndConnects) {
+    auto wrong = CliLogon();
+    const std::string message = ErrorOf([&] { wrong->LoginFromCmd(PgParams("wrong")); });
+    const std::string prefix = "Can not via cmd login database " + test::TPgServer::Shared().Database() + ". ";
+    EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+    EXPECT_NE(message.find("password"), std::string::npos) << message;
+    EXPECT_EQ(message.find("wrong"), std::string::npos) << "the password must not appear: " << message;
+
+    auto logon = CliLogon();
+    EXPECT_TRUE(logon->LoginFromCmd(PgParams(test::TPgServer::Shared().Password())));
+    EXPECT_TRUE(logon->IsConnected());
+
+    // A port that is not a number fails before any connect.
+    auto badPort = CliLogon();
+    TNameValueList params = PgParams("x");
+    params.Set("db2_port", "fifty");
+    const std::string portMessage = ErrorOf([&] { badPort->LoginFromCmd(params); });
+    EXPECT_EQ(portMessage.find("Can not via cmd login"), std::string::npos) << portMessage;
+    EXPECT_FALSE(badPort->IsConnected());
+}
+
+TEST_F(Logon, LogonSectionWithSshGoesThroughTheTunnelToTheDatabase) {
+    test::TSshdServer& sshd = test::TSshdServer::Shared();
+    const test::TPgServer& pg = test::TPgServer::Shared();
+    // Accept the test server's host key as a user would once.
+    {
+        std::filesystem::create_directories(std::filesystem::path(ssh::KnownHostsFile()).parent_path());
+        const std::string stored = std::filesystem::exists(ssh::KnownHostsFile())
+                                       ? test::ReadWholeFile(ssh::KnownHostsFile())
+                                       : std::string();
+        test::WriteWholeFile(ssh::KnownHostsFile(), stored + ssh::KnownHostName(sshd.Host(), sshd.Port()) + " " +
+                                                        sshd.HostPublicKey() + "\n");
+    }
+    const std::string session = dir.File("s.ula");
+    {
+        TDB2DBLogonOption options;
+        options.Username = pg.User();
+        options.Password = pg.Password();
+        options.Database = pg.Database();
+        options.Protocol = "TCPIP";
+        options.Hostname = "db.internal.example";
+        options.Port = std::to_string(pg.Port());
+        options.UseSSH = true;
+        options.SSHOptions.Host = sshd.Host();
+        options.SSHOptions.Port = sshd.Port();
+        options.SSHOptions.UserName = sshd.User();
+        options.SSHOptions.Password = sshd.Password();
+        options.SaveToIni(session, "SourceDB");
+    }
+    auto logon = CliLogon();
+    ASSERT_TRUE(logon->LoginFromIni(session, "SourceDB"));
+    EXPECT_EQ(logon->GetConnection().Server(), "127.0.0.1");
+    EXPECT_EQ(logon->GetConnection().Port(), logon->GetTunnel().LocalPort());
+    EXPECT_EQ(logon->GetLogonOption().UseSSH, true);
+    auto statement = logon->GetConnection().CreateStatement();
+    statement->SetSql("select 40 + 2");
+    statement->Open();
+    EXPECT_EQ(statement->Text(0), "42");
+    statement->Close();
+    logon->Disconnect();
+    EXPECT_FALSE(logon->GetTunnel().IsOpen());
+
+    // A wrong SSH password names the SSH step.
+    TIniFile(session).WriteString("SourceDB", "SSHPassword", "");
+    auto refused = CliLogon();
+    const std::string message = ErrorOf([&] { refused->LoginFromIni(session, "SourceDB"); });
+    EXPECT_EQ(message.rfind("Can not via ini login database " + pg.Database() + ". At SSH connect: ", 0), 0u)
+        << message;
+}
+
+TEST(CliDriverFolder, IsReadCreatedEmptyAndStoredTrimmed) {
+    UserSettings().DeleteValue("Software\\Kelmora\\DB2List", "CLIDriverFolder");
+    EXPECT_EQ(ReadCliDriverFolder(), "");
+    EXPECT_TRUE(UserSettings().ValueExists("Software\\Kelmora\\DB2List", "CLIDriverFolder"));
+    EXPECT_EQ(ErrorOf([] { StoreCliDriverFolder("  "); }), "Please enter DB2 CLI driver folder.");
+    StoreCliDriverFolder(" /opt/clidriver ");
+    EXPECT_EQ(ReadCliDriverFolder(), "/opt/clidriver");
+    UserSettings().DeleteValue("Software\\Kelmora\\DB2List", "CLIDriverFolder");
+}
+
+}  // namespace
+}  // namespace tessaport
