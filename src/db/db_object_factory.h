@@ -6,6 +6,7 @@
 namespace tessaport {
 
 class TDBConnection;
+class TDBDictionary;
 class TDBLogon;
 class TUniSqlExecutor;
 
@@ -18,6 +19,9 @@ public:
     virtual ~TDBObjectFactory();
 
     virtual std::string GetDBType() const { return kind_; }
+    // The dictionary of the logon's connection. It is made with the factory
+    // when its class is registered by then, else on first use.
+    virtual TDBDictionary& GetDictionary();
     virtual TDBLogon& GetLogon() { return *logon_; }
     TDBConnection& GetConnection();
     TUniSqlExecutor& GetSqlExecutor() { return *executor_; }
@@ -26,10 +30,14 @@ public:
     virtual bool ExecuteSqlScript(const std::string& text);
 
     static std::unique_ptr<TDBLogon> CreateLogon(const std::string& kind);
+    // The dictionary class of the connection's provider, given the connection.
+    static std::unique_ptr<TDBDictionary> CreateDictionary(TDBConnection& connection);
 
 private:
     std::string kind_;
+    // Freed in the order executor, dictionary, logon.
     std::unique_ptr<TDBLogon> logon_;
+    std::unique_ptr<TDBDictionary> dictionary_;
     std::unique_ptr<TUniSqlExecutor> executor_;
 };
 
