@@ -423,6 +423,7 @@ std::vector<ColumnInfo> Session::describe(sqlite3_stmt* st, bool afterStep) cons
     ColumnInfo c;
     const char* name = sqlite3_column_name(st, i);
     c.name = name ? name : "";
+    const std::string written = upper(c.name);
     const char* decl = sqlite3_column_decltype(st, i);
     const char* table = sqlite3_column_table_name(st, i);
     const char* dbname = sqlite3_column_database_name(st, i);
@@ -466,7 +467,7 @@ std::vector<ColumnInfo> Session::describe(sqlite3_stmt* st, bool afterStep) cons
         default: c.type = varcharType(254); break;
       }
     } else {
-      c.type = upper(c.name).rfind("COUNT(", 0) == 0 ? integerType() : varcharType(254);
+      c.type = written.rfind("COUNT(", 0) == 0 ? integerType() : varcharType(254);
     }
     out.push_back(std::move(c));
   }
