@@ -1,0 +1,372 @@
+#include "convert/date_format_parser.h"
+
+#include <array>
+
+#include "convert/spreadsheet_date.h"
+#include "convert/value_text.h"
+
+namespace tessaport {
+
+namespace {
+
+struct TBlock {
+    std::string_view piece;
+    std::string_view roleName;
+    TDateGroupRole role;
+};
+
+constexpr std::array<TBlock, 14> kBlocks = {{
+    {R"((\d{4}))", "YEAR_4_REG", TDateGroupRole::Year4},
+    {R"((\d{2}))", "YEAR_2_REG", TDateGroupRole::Year2},
+    {R"((1[0-2]|0?[0-9]))", "MONTH_D_REG", TDateGroupRole::MonthDigits},
+    {R"((1[0-2]|0[0-9]))", "MONTH_D_2_REG", TDateGroupRole::MonthDigits2},
+    {R"(([^\d\s\-\\]*))", "MONTH_W_REG", TDateGroupRole::MonthWord},
+    {R"(([1|2][0-9]|3[0-1]|0?[0-9]))", "DAY_REG", TDateGroupRole::Day},
+    {R"(([1|2][0-9]|3[0-1]|0[0-9]))", "DAY_2_REG", TDateGroupRole::Day2},
+    {R"((2[0-4]|1[0-9]|0?[0-9]))", "HOUR_REG", TDateGroupRole::Hour},
+    {R"(([0-5]?[0-9]))", "MINUTE_REG", TDateGroupRole::Minute},
+    {R"((0?[0-9]|[1-5][0-9]))", "SECOND_REG", TDateGroupRole::Second},
+    {R"((\d{3}))", "F3_REG", TDateGroupRole::Fraction3},
+    {R"((\d{6}))", "F6_REG", TDateGroupRole::Fraction6},
+    {R"((\d{7}))", "F7_REG", TDateGroupRole::Fraction7},
+    {R"((\d{9}))", "F9_REG", TDateGroupRole::Fraction9},
+}};
+
+constexpr std::string_view kOneDigitPiece = R"((\d))";
+
+TDateGroupRole RoleOfPiece(std::string_view piece) {
+    for (const TBlock& block : kBlocks) {
+        if (block.piece == piece) return block.role;
+    }
+    return piece == kOneDigitPiece ? TDateGroupRole::OneDigit : TDateGroupRole::None;
+}
+
+// The groups of a pattern text: every "(" ... ")" piece without a nested "(".
+std::vector<TDateGroupRole> GroupRolesOf(const std::string& pattern) {
+    static const TRegex kGroupPiece(R"(\([^\(]*\))");
+    TRegexMatch match(kGroupPiece.CaptureCount());
+    std::vector<TDateGroupRole> roles;
+    size_t start = 0;
+    while (start <= pattern.size() && kGroupPiece.Search(pattern, match, start)) {
+        roles.push_back(RoleOfPiece(match.Group(0)));
+        start = match.End() > match.Start() ? match.End() : match.Start() + 1;
+    }
+    return roles;
+}
+
+bool IsExcelFormat(std::string_view format) {
+    return format == kExcelDateTime || format == kExcelDate || format == kExcelTime;
+}
+
+// A small non-negative number of at most two digits, or -1.
+int SmallNumber(std::string_view text) {
+    if (text.empty() || text.size() > 2) return -1;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string_view, std::string_view>>& TDateFormatParser::BuildingBlocks() {
+    static const std::vector<std::pair<std::string_view, std::string_view>> blocks = [] {
+        std::vector<std::pair<std::string_view, std::string_view>> list;
+        for (const TBlock& block : kBlocks) list.emplace_back(block.piece, block.roleName);
+        return list;
+    }();
+    return blocks;
+}
+
+TDateFormatParser::TDateFormatParser() : TDateFormatParser(SystemLocaleInfo()) {}
+
+TDateFormatParser::TDateFormatParser(const TLocaleInfo& locale) : TDateFormatParser(TDeferredInit{}, locale) {
+    Initialize();
+}
+
+TDateFormatParser::TDateFormatParser(TDeferredInit, const TLocaleInfo& locale)
+    : patterns_(TDatePatterns::Instance()),
+      detector_(std::make_unique<TDateFormatDetector>()),
+      translator_(std::make_unique<TDateLocaleTranslator>(locale)),
+      match_(TDatePatterns::Instance().MaxCaptureCount()) {
+    current_.reserve(64);
+    build_.reserve(64);
+    month_.reserve(16);
+}
+
+TDateFormatParser::~TDateFormatParser() = default;
+
+void TDateFormatParser::Initialize() {
+    const size_t count = patterns_.Count();
+    groupRoles_.clear();
+    indexByName_.clear();
+    indexByDBText_.clear();
+    dbTexts_.clear();
+    nativeFormats_.clear();
+    isNative_.assign(count, 0);
+    monthCache_.assign(count, 0);
+    amPmCache_.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        groupRoles_.push_back(GroupRolesOf(patterns_.PatternText(i)));
+        indexByName_.emplace(patterns_.Name(i), i);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        dbTexts_.push_back(MapFormatName(patterns_.Name(i)));
+        indexByDBText_.emplace(dbTexts_.back(), i);
+    }
+    InitNativeFormats();
+    formatNames_.clear();
+    formatNames_.emplace_back(kAutoDetect);
+    formatNames_.insert(formatNames_.end(), dbTexts_.begin(), dbTexts_.end());
+}
+
+void TDateFormatParser::InitNativeFormats() {}
+
+void TDateFormatParser::ConvertKnownFormat() {}
+
+void TDateFormatParser::AfterConvert() {}
+
+std::string TDateFormatParser::MapFormatName(std::string_view formatName) const { return std::string(formatName); }
+
+std::string TDateFormatParser::DBFormatOf(std::string_view format) const { return std::string(format); }
+
+std::string TDateFormatParser::DefaultFormat() const { return MapFormatName(kDefaultDateFormat); }
+
+void TDateFormatParser::AddNativeFormat(std::string_view formatName) {
+    const auto found = indexByName_.find(formatName);
+    if (found == indexByName_.end() || isNative_[found->second]) return;
+    isNative_[found->second] = 1;
+    nativeFormats_.push_back(patterns_.Name(found->second));
+}
+
+void TDateFormatParser::ResetCaches() {
+    monthCache_.assign(monthCache_.size(), 0);
+    amPmCache_.assign(amPmCache_.size(), 0);
+}
+
+std::vector<std::string> TDateFormatParser::MonthCache() const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < monthCache_.size(); ++i) {
+        if (monthCache_[i]) names.push_back(patterns_.Name(i));
+    }
+    return names;
+}
+
+std::vector<std::string> TDateFormatParser::AmPmCache() const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < amPmCache_.size(); ++i) {
+        if (amPmCache_[i]) names.push_back(patterns_.Name(i));
+    }
+    return names;
+}
+
+void TDateFormatParser::ResolveEffectiveFormat(std::string_view value, std::string_view format) {
+    if (SameText(format, kDetectPerRecord)) {
+        effectiveIndex_ = detector_->DetectIndex(value);
+        effectiveFormat_ = effectiveIndex_ < 0 ? std::string_view(CannotDetectText())
+                                               : std::string_view(patterns_.Name(static_cast<size_t>(effectiveIndex_)));
+        return;
+    }
+    if (const auto mapped = indexByDBText_.find(format); mapped != indexByDBText_.end()) {
+        effectiveIndex_ = static_cast<int>(mapped->second);
+        effectiveFormat_ = patterns_.Name(mapped->second);
+        return;
+    }
+    const auto named = indexByName_.find(format);
+    effectiveIndex_ = named == indexByName_.end() ? -1 : static_cast<int>(named->second);
+    effectiveFormat_ = format;
+}
+
+std::string TDateFormatParser::ConvertDate(std::string_view value, std::string_view format) {
+    current_.assign(value);
+    if (value.empty()) return {};
+    ResolveEffectiveFormat(value, format);
+    if (effectiveIndex_ >= 0 && isNative_[static_cast<size_t>(effectiveIndex_)]) {
+        ConvertKnownFormat();
+    } else if (IsExcelFormat(effectiveFormat_)) {
+        current_ = SpreadsheetSerialToText(current_);
+    }
+    AfterConvert();
+    effectiveFormat_ = {};
+    return current_;
+}
+
+bool TDateFormatParser::CacheHolds(const std::vector<char>& cache) const {
+    return effectiveIndex_ >= 0 && cache[static_cast<size_t>(effectiveIndex_)];
+}
+
+void TDateFormatParser::TranslateLocalWords() {
+    if (CacheHolds(amPmCache_) ||
+        (effectiveFormat_.find("AM") != std::string_view::npos && translator_->HasLocalAmPm(current_))) {
+        if (effectiveIndex_ >= 0) amPmCache_[static_cast<size_t>(effectiveIndex_)] = 1;
+        translator_->TranslateAmPmInPlace(current_);
+    }
+    if (CacheHolds(monthCache_) ||
+        (ContainsNoCase(effectiveFormat_, "MON") && translator_->HasLocalMonth(current_))) {
+        if (effectiveIndex_ >= 0) monthCache_[static_cast<size_t>(effectiveIndex_)] = 1;
+        translator_->TranslateMonthsInPlace(current_);
+    }
+}
+
+void TDateFormatParser::RebuildFromPattern() {
+    if (effectiveIndex_ < 0) return;
+    const auto index = static_cast<size_t>(effectiveIndex_);
+    if (!patterns_.Regex(index).Search(current_, match_)) return;
+    const std::vector<TDateGroupRole>& roles = groupRoles_[index];
+
+    std::string_view year, month, day, hour, minute, second, fraction;
+    bool hasYear = false, twoDigitYear = false, hasMonth = false, hasDay = false;
+    bool hasHour = false, hasMinute = false, hasSecond = false, hasFraction = false;
+    bool secondsSeen = false;
+    for (int k = 1; k < match_.Count() && static_cast<size_t>(k) <= roles.size(); ++k) {
+        const std::string_view v = TrimmedView(match_.Group(k));
+        switch (roles[static_cast<size_t>(k - 1)]) {
+            case TDateGroupRole::Year4:
+                year = v;
+                hasYear = true;
+                twoDigitYear = false;
+                break;
+            case TDateGroupRole::Year2:
+                if (secondsSeen) {
+                    fraction = v;
+                    hasFraction = true;
+                } else {
+                    year = v;
+                    hasYear = true;
+                    twoDigitYear = true;
+                }
+                break;
+            case TDateGroupRole::MonthDigits:
+            case TDateGroupRole::MonthDigits2:
+                month = v;
+                hasMonth = true;
+                break;
+            case TDateGroupRole::MonthWord:
+                month_.clear();
+                translator_->AppendMonthNumber(v, month_);
+                month = month_;
+                hasMonth = true;
+                break;
+            case TDateGroupRole::Day:
+            case TDateGroupRole::Day2:
+                day = v;
+                hasDay = true;
+                break;
+            case TDateGroupRole::Hour:
+                if (!hasHour) {
+                    hour = v;
+                    hasHour = true;
+                }
+                break;
+            case TDateGroupRole::Minute:
+                if (!hasMinute) {
+                    minute = v;
+                    hasMinute = true;
+                }
+                break;
+            case TDateGroupRole::Second:
+                second = v;
+                hasSecond = true;
+                secondsSeen = true;
+                break;
+            case TDateGroupRole::Fraction3:
+            case TDateGroupRole::Fraction6:
+            case TDateGroupRole::Fraction7:
+            case TDateGroupRole::Fraction9:
+                fraction = v;
+                hasFraction = true;
+                break;
+            case TDateGroupRole::OneDigit:
+                if (secondsSeen) {
+                    fraction = v;
+                    hasFraction = true;
+                }
+                break;
+            case TDateGroupRole::None:
+                break;
+        }
+    }
+
+    // Twelve-hour times: 1 PM to 11 PM become 13 to 23; 12 AM becomes 00.
+    char hourText[3];
+    if (hasHour) {
+        const int h = SmallNumber(hour);
+        const bool pm = ContainsNoCase(current_, "PM");
+        if (pm && h >= 1 && h <= 11) {
+            hourText[0] = static_cast<char>('0' + (h + 12) / 10);
+            hourText[1] = static_cast<char>('0' + (h + 12) % 10);
+            hour = std::string_view(hourText, 2);
+        } else if (!pm && h == 12 && effectiveFormat_.find("AM") != std::string_view::npos &&
+                   ContainsNoCase(current_, "AM")) {
+            hour = "00";
+        }
+    }
+
+    build_.clear();
+    if (hasYear) {
+        if (twoDigitYear) build_ += "20";
+        build_ += year;
+        if (hasMonth) {
+            build_ += '-';
+            build_ += month;
+        }
+        if (hasDay) {
+            build_ += '-';
+            build_ += day;
+        }
+    }
+    if (hasHour) {
+        build_ += ' ';
+        build_ += hour;
+        if (hasMinute) {
+            build_ += ':';
+            build_ += minute;
+            if (hasSecond) {
+                build_ += ':';
+                build_ += second;
+                if (hasFraction) {
+                    build_ += '.';
+                    build_ += fraction;
+                }
+            }
+        }
+    }
+    current_.swap(build_);
+}
+
+const std::string& TDateFormatParser::DetectOne(std::string_view value) {
+    ResetCaches();
+    return detector_->Detect(value);
+}
+
+std::string TDateFormatParser::DetectFromSamples(const TSampleRows& rows, size_t column) {
+    if (rows.empty() || rows.front().size() < column + 1) return DefaultFormat();
+    const std::string* result = nullptr;
+    for (const auto& row : rows) {
+        if (column >= row.size()) continue;
+        const std::string& value = row[column];
+        if (value.empty() || SameText(value, "N/A")) continue;
+        result = &DetectOne(value);
+    }
+    if (result == nullptr || SameText(*result, kCannotDetect)) return DefaultFormat();
+    return MapFormatName(*result);
+}
+
+std::string TDateFormatParser::DetectFromSamplesRaw(const TSampleRows& rows, size_t column) {
+    std::string result(kCannotDetectUpper);
+    if (rows.empty() || rows.front().size() < column + 1) return result;
+    for (const auto& row : rows) {
+        if (column < row.size() && !row[column].empty()) result = DetectOne(row[column]);
+    }
+    return result;
+}
+
+std::string TDateFormatParser::DetectMapped(std::string_view value) {
+    std::string mapped = MapFormatName(DetectOne(value));
+    if (SameText(mapped, kCannotDetectUpper)) return MapFormatName(kDefaultDateFormat);
+    return mapped;
+}
+
+}  // namespace tessaport

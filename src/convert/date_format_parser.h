@@ -1,0 +1,160 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "convert/date_format_detector.h"
+#include "convert/date_locale_translator.h"
+#include "convert/pcre_regex.h"
+#include "platform/locale_info.h"
+#include "platform/object.h"
+#include "platform/strings.h"
+
+namespace tessaport {
+
+// Sample rows read from a source: per row, the value texts of the columns.
+using TSampleRows = std::vector<std::vector<std::string>>;
+
+// The meaning of a capture group of a date pattern, from its building block.
+enum class TDateGroupRole : unsigned char {
+    None,  // the AM/PM word, "(GMT)", "(UTC)" and other pieces without a role
+    Year4,
+    Year2,
+    MonthDigits,
+    MonthDigits2,
+    MonthWord,
+    Day,
+    Day2,
+    Hour,
+    Minute,
+    Second,
+    Fraction3,
+    Fraction6,
+    Fraction7,
+    Fraction9,
+    OneDigit,  // "(\d)": a fraction when it follows the seconds
+};
+
+// Rewrites date values into the text a destination database understands,
+// according to a column's date format: a format name of the detection table,
+// its database spelling, "Auto Detect" or "detect per record". It owns the
+// format detector and offers the detection operations on sample rows.
+//
+// This class is the generic parser (for a table description without a
+// database kind): it converts spreadsheet serial numbers and otherwise
+// leaves values as they are. TSqliteDateFormatParser and
+// TDB2DateFormatParser add the database rules. A parser keeps scratch state
+// per conversion and is used by one thread.
+class TDateFormatParser : public TObject {
+public:
+    // The user's locale (month and AM/PM words).
+    TDateFormatParser();
+    explicit TDateFormatParser(const TLocaleInfo& locale);
+    ~TDateFormatParser() override;
+    TDateFormatParser(const TDateFormatParser&) = delete;
+    TDateFormatParser& operator=(const TDateFormatParser&) = delete;
+
+    // Fills the native formats (the formats ConvertKnownFormat rewrites).
+    virtual void InitNativeFormats();
+    // Rewrites CurrentValue() for EffectiveFormat(), a native format.
+    virtual void ConvertKnownFormat();
+    // The last step of every conversion.
+    virtual void AfterConvert();
+    // A format name in the database's spelling.
+    virtual std::string MapFormatName(std::string_view formatName) const;
+    // The mapped format of one value, the default format when none fits.
+    virtual std::string DetectMapped(std::string_view value);
+    // A format in the database's notation for a text-to-date conversion.
+    virtual std::string DBFormatOf(std::string_view format) const;
+
+    // Converts one value with a column's format; the empty value gives the
+    // empty text. Raises TError only for a spreadsheet serial number beyond
+    // the last day of year 9999.
+    std::string ConvertDate(std::string_view value, std::string_view format);
+
+    // Empties the caches of formats whose values hold local month or AM/PM words.
+    void ResetCaches();
+    // "Auto Detect" followed by every mapped format name in table order.
+    const std::vector<std::string>& FormatNames() const { return formatNames_; }
+    // MapFormatName("yyyy-mm-dd hh24:mi:ss").
+    std::string DefaultFormat() const;
+
+    // Detection (the caches are emptied first); "Cannot Detect" when no
+    // pattern matches.
+    const std::string& DetectOne(std::string_view value);
+    // The mapped format of the last sample of the column that is neither empty
+    // nor "N/A"; the default format when there is none or it is not detected.
+    std::string DetectFromSamples(const TSampleRows& rows, size_t column);
+    // The unmapped format of the last non-empty sample of the column, or
+    // "CANNOT DETECT".
+    std::string DetectFromSamplesRaw(const TSampleRows& rows, size_t column);
+
+    void SetTimeZoneFlag(bool value) { timeZoneFlag_ = value; }
+    bool TimeZoneFlag() const { return timeZoneFlag_; }
+
+    TDateFormatDetector& Detector() { return *detector_; }
+    const TDateLocaleTranslator& Translator() const { return *translator_; }
+    // The format names that are converted natively, in table order.
+    const std::vector<std::string>& NativeFormats() const { return nativeFormats_; }
+    // The format names the caches hold, in table order.
+    std::vector<std::string> MonthCache() const;
+    std::vector<std::string> AmPmCache() const;
+
+    // The building blocks of the detection patterns: pattern piece and role name.
+    static const std::vector<std::pair<std::string_view, std::string_view>>& BuildingBlocks();
+    // The roles of the capture groups of a pattern of the table.
+    const std::vector<TDateGroupRole>& GroupRoles(size_t patternIndex) const { return groupRoles_.at(patternIndex); }
+
+protected:
+    struct TDeferredInit {};
+    // For subclasses: nothing is filled until the subclass constructor calls
+    // Initialize, so that the subclass's MapFormatName and InitNativeFormats
+    // are the ones used.
+    TDateFormatParser(TDeferredInit, const TLocaleInfo& locale);
+    void Initialize();
+
+    // Scratch state of the running ConvertDate.
+    std::string_view EffectiveFormat() const { return effectiveFormat_; }
+    // The table index of the effective format, or -1 when it is none of the names.
+    int EffectiveIndex() const { return effectiveIndex_; }
+    std::string& CurrentValue() { return current_; }
+
+    void AddNativeFormat(std::string_view formatName);
+    // The AM/PM word step and the month word step of a conversion.
+    void TranslateLocalWords();
+    // Matches the current value with the effective format's pattern and
+    // rebuilds it from the captured parts as "yyyy-mm-dd hh:mi:ss.f"; a value
+    // that does not match stays as it is.
+    void RebuildFromPattern();
+
+private:
+    void ResolveEffectiveFormat(std::string_view value, std::string_view format);
+    bool CacheHolds(const std::vector<char>& cache) const;
+
+    const TDatePatterns& patterns_;
+    std::unique_ptr<TDateFormatDetector> detector_;
+    std::unique_ptr<TDateLocaleTranslator> translator_;
+    std::vector<std::vector<TDateGroupRole>> groupRoles_;
+    std::map<std::string, size_t, TTextLess> indexByName_;
+    std::map<std::string, size_t, TTextLess> indexByDBText_;
+    std::vector<std::string> dbTexts_;
+    std::vector<std::string> nativeFormats_;
+    std::vector<char> isNative_;
+    std::vector<char> monthCache_;
+    std::vector<char> amPmCache_;
+    std::vector<std::string> formatNames_;
+    bool timeZoneFlag_ = false;
+
+    std::string_view effectiveFormat_;
+    int effectiveIndex_ = -1;
+    std::string current_;
+    std::string build_;
+    std::string month_;
+    TRegexMatch match_;
+};
+
+}  // namespace tessaport
