@@ -1,0 +1,27 @@
+#include "convert/param_name.h"
+
+namespace tessaport {
+
+std::string ParamNameOf(std::string_view columnName) {
+    static constexpr std::string_view kToUnderscore = " .-:\"\\?|`~!@#$%^&*()[]<>'";
+    std::string name;
+    name.reserve(columnName.size());
+    for (const char c : columnName) {
+        if (c == '\n' || c == '\r') continue;
+        if (c == '/') break;
+        name += kToUnderscore.find(c) != std::string_view::npos ? '_' : c;
+    }
+    std::string result = "p_" + name;
+    // Cut to 28 characters; a character of several UTF-8 bytes is never split.
+    size_t characters = 0;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if ((static_cast<unsigned char>(result[i]) & 0xC0) == 0x80) continue;
+        if (++characters > 28) {
+            result.resize(i);
+            break;
+        }
+    }
+    return result + "_0";
+}
+
+}  // namespace tessaport
