@@ -1,5 +1,7 @@
 #include "db/access/cli_provider.h"
 
+#include <filesystem>
+
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -27,6 +29,10 @@ std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder) {
         candidates.push_back(std::string(home) + "/lib/libdb2.so");
     }
     candidates.emplace_back("libdb2.so");
+    // The embedded stand-in that ships beside the program is the last resort.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) candidates.push_back((program.parent_path() / "db2cli" / "lib" / "libdb2.so").string());
     return candidates;
 }
 

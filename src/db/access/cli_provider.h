@@ -18,7 +18,8 @@ std::unique_ptr<TDBConnection> CreateCliConnection();
 
 // The CLI library paths to try, in order: <cliDriverFolder>/lib/libdb2.so when
 // the folder is given, $IBM_DB_HOME/lib/libdb2.so when that variable is set,
-// then "libdb2.so" on the library search path.
+// then "libdb2.so" on the library search path, then the embedded stand-in
+// beside the program (<program folder>/db2cli/lib/libdb2.so).
 std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder);
 
 // The connection text: "driver={IBM DB2 ODBC DRIVER};database=" + database,
