@@ -14,11 +14,20 @@ TDateFormatDetector::TDateFormatDetector()
     scratch_.reserve(64);
 }
 
-int TDateFormatDetector::DetectIndex(std::string_view value) {
+void TDateFormatDetector::Prepare(std::string_view value) {
     scratch_.assign(TrimmedView(value));
     UpperCaseInPlace(scratch_);
     UnquoteInPlace(scratch_, '"');
     UnquoteInPlace(scratch_, '\'');
+}
+
+bool TDateFormatDetector::Matches(size_t index, std::string_view value) {
+    Prepare(value);
+    return patterns_.Regex(index).Search(scratch_, match_);
+}
+
+int TDateFormatDetector::DetectIndex(std::string_view value) {
+    Prepare(value);
     for (size_t i = 0; i < patterns_.Count(); ++i) {
         if (patterns_.Regex(i).Search(scratch_, match_)) return static_cast<int>(i);
     }

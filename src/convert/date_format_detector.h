@@ -19,10 +19,15 @@ public:
     const std::string& Detect(std::string_view value);
     // The index of the matching pattern in the table, or -1.
     int DetectIndex(std::string_view value);
+    // Whether the pattern of the table at `index` matches the value,
+    // prepared as for detection.
+    bool Matches(size_t index, std::string_view value);
 
     const TDatePatterns& Patterns() const { return patterns_; }
 
 private:
+    void Prepare(std::string_view value);
+
     const TDatePatterns& patterns_;
     TRegexMatch match_;
     std::string scratch_;

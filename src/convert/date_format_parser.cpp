@@ -363,6 +363,27 @@ std::string TDateFormatParser::DetectFromSamplesRaw(const TSampleRows& rows, siz
     return result;
 }
 
+std::string TDateFormatParser::DetectFromSamplesStrict(const TSampleRows& rows, size_t column) {
+    ResetCaches();
+    std::vector<const std::string*> values;
+    if (!rows.empty() && rows.front().size() >= column + 1) {
+        for (const auto& row : rows) {
+            if (column < row.size() && !row[column].empty()) values.push_back(&row[column]);
+        }
+    }
+    for (size_t i = 0; i < patterns_.Count() && !values.empty(); ++i) {
+        bool fitsAll = true;
+        for (const std::string* value : values) {
+            if (!detector_->Matches(i, *value)) {
+                fitsAll = false;
+                break;
+            }
+        }
+        if (fitsAll) return patterns_.Name(i);
+    }
+    return std::string(kCannotDetectUpper);
+}
+
 std::string TDateFormatParser::DetectMapped(std::string_view value) {
     std::string mapped = MapFormatName(DetectOne(value));
     if (SameText(mapped, kCannotDetectUpper)) return MapFormatName(kDefaultDateFormat);

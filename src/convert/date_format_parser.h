@@ -92,6 +92,10 @@ public:
     // The unmapped format of the last non-empty sample of the column, or
     // "CANNOT DETECT".
     std::string DetectFromSamplesRaw(const TSampleRows& rows, size_t column);
+    // The unmapped format of the first notation, in table order, that fits
+    // every non-empty sample of the column, or "CANNOT DETECT" (also when
+    // the column has no non-empty sample or lies beyond the first row).
+    std::string DetectFromSamplesStrict(const TSampleRows& rows, size_t column);
 
     void SetTimeZoneFlag(bool value) { timeZoneFlag_ = value; }
     bool TimeZoneFlag() const { return timeZoneFlag_; }

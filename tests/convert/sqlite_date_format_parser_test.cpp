@@ -174,6 +174,14 @@ TEST_F(SqliteDateFormatParserTest, DetectsFormatsFromSampleRows) {
     EXPECT_EQ(parser.DetectFromSamplesRaw(rows, 4), "CANNOT DETECT");
     EXPECT_EQ(parser.DetectFromSamplesRaw({}, 0), "CANNOT DETECT");
 
+    // Strict: the first notation that fits every non-empty sample.
+    EXPECT_EQ(parser.DetectFromSamplesStrict({{"05/06/2020"}, {"25/06/2020"}, {""}}, 0), "dd/mm/yyyy");
+    EXPECT_EQ(parser.DetectFromSamplesStrict({{"05/06/2020"}, {"06/05/2020"}}, 0), "mm/dd/yyyy");
+    EXPECT_EQ(parser.DetectFromSamplesStrict({{"2020-01-02"}, {"05/06/2020"}}, 0), "CANNOT DETECT");
+    EXPECT_EQ(parser.DetectFromSamplesStrict(rows, 1), "CANNOT DETECT");  // N/A fits nothing
+    EXPECT_EQ(parser.DetectFromSamplesStrict({{""}}, 0), "CANNOT DETECT");
+    EXPECT_EQ(parser.DetectFromSamplesStrict(rows, 4), "CANNOT DETECT");
+
     EXPECT_EQ(parser.DetectMapped("2020-05-06"), "yyyy-mm-dd");
     EXPECT_EQ(parser.DetectMapped("garbage"), "yyyy-mm-dd hh24:mi:ss");
     EXPECT_EQ(parser.DetectOne("10:11:12"), "hh24:mi:ss");
