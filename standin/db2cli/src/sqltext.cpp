@@ -459,6 +459,8 @@ std::vector<Token> Rewriter::columnDef(std::vector<Token> item) {
     o.push_back(punct(")"));
   }
   if (isIdentity) {
+    // An INTEGER key would become SQLite's rowid, numbered by SQLite instead of by START WITH / INCREMENT BY.
+    if (!o.empty() && o.size() >= 2 && o[1].kind == TokKind::Word && o[1].text == "INTEGER") o[1].text = "INT";
     ident.column = identValue(item[0]);
     r_.identity.push_back(ident);
     // The value is assigned after the insert, so the column must accept NULL for a moment.

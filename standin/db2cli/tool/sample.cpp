@@ -77,6 +77,7 @@ void buildOrders(Session& s, long long rows) {
       "AMOUNT DECIMAL(12,2), QUANTITY INTEGER, ORDERED_AT TIMESTAMP, NOTE VARCHAR(80), STATUS_CODE CHAR(4), "
       "WEIGHT DOUBLE, PRIORITY_FLAG SMALLINT, SHIP_DATE DATE, PRIMARY KEY (ORDER_ID))");
   exec(db, "PRAGMA BENCH.synchronous = OFF");
+  exec(db, "PRAGMA BENCH.journal_mode = MEMORY");
   exec(db, "BEGIN");
   auto ins = s.prepareNative("INSERT INTO BENCH.ORDERS VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   sqlite3_stmt* st = ins.get();
