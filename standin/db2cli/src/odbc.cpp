@@ -134,7 +134,7 @@ const char* defaultMessage(const std::string& state) {
       {"22002", "CLI0110E  Indicator variable required but not supplied."},
       {"22003", "CLI0111E  Numeric value out of range."},
       {"22007", "CLI0113E  Invalid datetime format."},
-      {"22018", "CLI0114E  Invalid character value for cast specification."},
+      {"22018", "CLI0114E  Invalid character value for cast."},
       {"24000", "CLI0115E  Invalid cursor state."},
       {"25000", "CLI0116E  Invalid transaction state."},
       {"HY000", "CLI0150E  General error."},

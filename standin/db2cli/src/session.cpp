@@ -63,7 +63,8 @@ std::unique_ptr<Session> Session::connect(const std::filesystem::path& home, std
   s->user_ = upper(trim(user));
   s->schema_ = s->user_;
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Calls are serialised by the API layer, so SQLite needs no mutex of its own.
+  int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   s->db_.reset(raw);
   if (rc != SQLITE_OK) throw DbError("HY001", -902, "SQL0902C Memory allocation failure.");
   sqlite3_busy_timeout(raw, 10000);
