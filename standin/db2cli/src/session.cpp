@@ -70,7 +70,6 @@ std::unique_ptr<Session> Session::connect(const std::filesystem::path& home, std
   sqlite3_busy_timeout(raw, 10000);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 125);
   exec(raw, "PRAGMA foreign_keys = ON");
   registerFunctions(raw);
   s->attachAll();
