@@ -54,6 +54,9 @@ public:
     void ReadSourceSampleForNToN(const TSampleRows& sample);
 
 private:
+    // The date-format parser of a database kind, the generic one for "".
+    static std::unique_ptr<TDateFormatParser> CreateDateParser(const std::string& kind);
+
     std::unique_ptr<TDateFormatParser> dateParser_;
 };
 
@@ -66,6 +69,8 @@ public:
     void FetchFieldNamesAndTypes(const std::string& sql);
 
 private:
+    TDBObjectFactory& CheckedFactory() const;
+
     TDBObjectFactory* factory_ = nullptr;
 };
 
