@@ -40,7 +40,9 @@ public:
     std::string LoadType = "Replace";
     std::string KeyField;
 
-    // The date-format parser of DBType (a generic one when DBType is empty).
+    // The date-format parser of DBType (a generic one when DBType is empty,
+    // made on first use). SetDBType replaces it only when the kind changes,
+    // and fails with the class registry's message for an unknown kind.
     TDateFormatParser& DateParser();
 
     void Clear();
