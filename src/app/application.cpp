@@ -225,9 +225,7 @@ int TDBToDB::RunWindow() {
 }
 
 std::unique_ptr<TSessionObjectFactory> TDBToDB::CreateSessionObjectFactory() {
-    auto factory = std::make_unique<TSessionObjectFactory>();
-    for (const char* extension : {"uld", "ulq", "ula", "uls"}) factory->RegisterExtension(extension);
-    return factory;
+    return std::make_unique<TDBToDBSessionObjectFactory>();
 }
 
 // ---- TTessaport
