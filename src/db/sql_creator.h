@@ -1,0 +1,126 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/number_format_parser.h"
+#include "db/db_helper.h"
+#include "db/field_type.h"
+#include "db/table_struct.h"
+#include "platform/strings.h"
+
+namespace tessaport {
+
+// Builds the statements that write rows into a destination table (insert,
+// update, upsert, delete), names one parameter per column, classifies the
+// columns as date, number or large-object columns, and fills literal values
+// into a statement for SQL script output. The per-value operations are meant
+// for the row loop: they allocate nothing but their result text (and what
+// the date and number parsers allocate for their own results).
+class TSqlCreator {
+public:
+    // The number parser takes the user's decimal separator.
+    TSqlCreator();
+    explicit TSqlCreator(char decimalSeparator);
+    virtual ~TSqlCreator();
+    TSqlCreator(const TSqlCreator&) = delete;
+    TSqlCreator& operator=(const TSqlCreator&) = delete;
+
+    // ---- binding
+    // Keeps the description (not owned) and makes the dialect helper of its
+    // DBType.
+    void SetTableStruct(TTableStruct* description);
+    TTableStruct* TableStruct() const { return struct_; }
+    // Typed number columns := the named columns of a number kind.
+    void SetFieldKinds(const std::map<std::string, TFieldType, TTextLess>& kinds);
+    // The description's sample step, then date columns := its DateFormats.
+    void ReadSourceSampleForNToN(const TSampleRows& sample);
+
+    // ---- statements
+    std::string QualifiedTableName() const;
+    std::string DeleteSql() const;
+    // Prepare, then by LoadType: UpdateSql, the helper's upsert, or InsertSql.
+    std::string GetSql();
+    std::string InsertSql() const;
+    // Raises when KeyField is not among the columns in use.
+    std::string UpdateSql() const;
+    // Parameter names, classification, number notations, value expressions.
+    void Prepare();
+    // The value expression of a date column.
+    std::string DateExpression(size_t index);
+
+    // ---- per column (valid after Prepare)
+    const std::string& GetParamName(size_t index) const { return paramNames_.at(index); }
+    TFieldType GetFieldKind(size_t index) const;
+    bool IsDateColumn(size_t index) const { return columns_.at(index).isDate; }
+    bool IsNumberColumn(size_t index) const { return columns_.at(index).isNumber; }
+    bool IsBlobColumn(size_t index) const { return columns_.at(index).isBlob; }
+    bool HasBlobFields() const { return !blobFields_.empty(); }
+    const std::vector<std::string>& ParamNames() const { return paramNames_; }
+    const std::vector<std::string>& ValueExpressions() const { return valueExpressions_; }
+    const std::vector<std::string>& DateFields() const { return dateFields_; }
+    const std::vector<std::string>& NumberFields() const { return numberFields_; }
+    const std::vector<std::string>& BlobFields() const { return blobFields_; }
+
+    // ---- values
+    // The column's null marker equals the value, in any letter case.
+    bool IsNullMarker(std::string_view column, std::string_view value) const;
+    // Empty, "null", "N/A" (any case) or one of the empty-date texts.
+    static bool IsNullDate(std::string_view value);
+    // The value rewritten by the description's date parser with the
+    // column's format.
+    std::string ConvertDate(std::string_view column, std::string_view value);
+    // Detects the column's number notation on its first value, then
+    // normalises the value for the target ("DB" or "SQL").
+    std::string ParseNumber(size_t index, std::string_view value, std::string_view target);
+    // "'&" -> "&", line breaks -> blanks, quotes doubled unless a number column.
+    std::string PrepareLiteral(std::string_view column, std::string_view value) const;
+    // The statement with the index-th column's parameter reference replaced
+    // by the value's literal. Only whole references outside quoted texts and
+    // names are replaced, so p_a_0 never touches p_a_0_1 nor a value bound
+    // before.
+    virtual std::string BindLiteral(const std::string& sql, size_t index, std::string_view value);
+
+    // ---- names
+    // The statement parameter name of a column (at most 30 characters, ends in "_0").
+    static std::string SafeParamName(std::string_view column);
+    // name + "_1", or the number after the kept head counted up.
+    static std::string NextUniqueName(const std::string& name, int maximum, int reserve);
+
+private:
+    struct TColumn {
+        bool isDate = false;
+        bool isNumber = false;
+        bool isBlob = false;
+        TFieldType kind = TFieldType::ftUnknown;
+    };
+
+    TTableStruct& Struct() const;
+    const TDBHelper& Helper() const;
+    std::string PlainExpression(const std::string& param, const std::string& dbType) const;
+    void AppendPrepared(std::string& out, std::string_view value, bool isNumber) const;
+    bool IsNullMarkerAt(size_t index, std::string_view value) const;
+    void NumberLiteral(size_t index, std::string_view trimmed);
+    static std::string Replaced(const std::string& sql, std::string_view pattern, std::string_view literal);
+
+    TTableStruct* struct_ = nullptr;
+    std::unique_ptr<TDBHelper> helper_;
+    std::vector<std::string> paramNames_;
+    std::vector<std::string> references_;  // ":" + parameter name
+    std::vector<std::string> dateFields_;
+    std::vector<std::string> numberFields_;
+    std::vector<std::string> blobFields_;
+    std::vector<std::string> valueExpressions_;
+    std::vector<std::string> typedNumberFields_;
+    std::vector<TColumn> columns_;
+    TNumberFormatParser numberParser_;
+    std::vector<TNumberFormat> notations_;
+    // Scratch texts of BindLiteral; their capacity is reused row after row.
+    std::string prepared_;
+    std::string literal_;
+};
+
+}  // namespace tessaport
