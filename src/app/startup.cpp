@@ -2,9 +2,12 @@
 
 #include "app/app_settings.h"
 #include "app/log.h"
+#include "convert/data_reader.h"
 #include "convert/date_format_parser_classes.h"
+#include "db/db_dictionary.h"
 #include "db/db_helper.h"
 #include "db/options/db_logon_option.h"
+#include "db/table_creator.h"
 
 namespace tessaport {
 
@@ -15,6 +18,9 @@ void RunStartupRegistrations() {
     RegisterDBHelperClasses();
     RegisterLogonOptionClasses();
     RegisterDateFormatParserClasses();
+    RegisterReaderClasses();
+    RegisterDictionaryClasses();
+    RegisterTableCreatorClasses();
 }
 
 void ShowStartupError(const std::string& message) {

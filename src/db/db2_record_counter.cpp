@@ -23,8 +23,8 @@ bool TDB2RecordCounter::IsVersion6() {
     return !version.empty() && version[0] == '6';
 }
 
-int64_t TDB2RecordCounter::Count(const std::string& sql) {
-    if (connection_ == nullptr) return 0;
+std::optional<int64_t> TDB2RecordCounter::TryCount(const std::string& sql) {
+    if (connection_ == nullptr) return std::nullopt;
     try {
         auto statement = connection_->CreateStatement();
         statement->SetFetchRows(1);
@@ -32,7 +32,7 @@ int64_t TDB2RecordCounter::Count(const std::string& sql) {
         statement->Open();
         return statement->Eof() ? 0 : statement->Int64(0);
     } catch (const std::exception&) {
-        return 0;
+        return std::nullopt;
     }
 }
 

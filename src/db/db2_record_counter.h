@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tessaport {
@@ -16,7 +17,9 @@ public:
     std::string GetVersion();
     bool IsVersion6();
     // 0 when the count fails.
-    int64_t Count(const std::string& sql);
+    int64_t Count(const std::string& sql) { return TryCount(sql).value_or(0); }
+    // nullopt when the count fails.
+    std::optional<int64_t> TryCount(const std::string& sql);
 
 private:
     TDBConnection* connection_ = nullptr;

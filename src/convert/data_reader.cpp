@@ -1,0 +1,321 @@
+#include "convert/data_reader.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/application.h"
+#include "app/log.h"
+#include "db/access/db_access.h"
+#include "db/db2_record_counter.h"
+#include "db/db_helper.h"
+#include "db/db_kinds.h"
+#include "db/rtti_util.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+#include "platform/user_folders.h"
+
+namespace tessaport {
+
+// ---- TDataReader
+
+std::string TDataReader::PositionText() const {
+    return " Row " + std::to_string(RecordIndex());
+}
+
+std::string TDataReader::Describe() {
+    return "DataReader class " + ClassName() + "\r\n Desc: " + SourceDescription();
+}
+
+void TDataReader::OpenFirst(int) {
+    Open();
+}
+
+// ---- TDBReader
+
+std::string TDBReader::SourceDescription() {
+    if (sourceKind_ == "Table") return "From Table: " + (schema_.empty() ? table_ : schema_ + "." + table_);
+    return "From Query: " + sql_;
+}
+
+std::string TDBReader::BadFileName() {
+    const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return (folder / (LowerCase(table_) + "_bad.csv")).string();
+}
+
+// ---- TUniDBReader
+
+TUniDBReader::TUniDBReader() = default;
+
+TUniDBReader::~TUniDBReader() = default;
+
+void TUniDBReader::SetConnection(TDBConnection* connection) {
+    connection_ = connection;
+    helper_ = TRttiUtil::CreateAs<TDBHelper>(QualifiedClassName(connection->ProviderName(), "DBHelper"), "TDBHelper");
+    countOnOpen_ = !SameText(connection->ProviderName(), "DBF");
+    NewStatement();
+}
+
+void TUniDBReader::NewStatement() {
+    if (statement_) statement_->Close();
+    statement_ = connection_->CreateStatement();
+    statement_->SetTrimFixedChar(false);
+    statement_->SetFetchRows(fetchRows_);
+    statement_->SetQueryRecCount(countOnOpen_);
+    statement_->SetOption("FetchAll", "False");
+    script_ = connection_->CreateScript();
+    script_->SetDataSet(statement_.get());
+    script_->SetErrorHandler([](const std::string& statement, const std::string& message) {
+        TLog::GetGlobalLogger().Debug("Script Error: " + statement + "\r\n" + message);
+        TLog::GetLogger("cmdline").Error("Run sql error: " + statement + "\r\n" + message);
+        return TScriptErrorAction::Fail;
+    });
+}
+
+void TUniDBReader::Open() {
+    if (connection_ == nullptr) throw TError("TUniDBReader.Open: no connection");
+    TLogger& log = TLog::GetGlobalLogger();
+    log.Debug("TUniDBReader.Open");
+    log.Debug(sql_);
+    NewStatement();
+    statement_->SetForwardOnly(LowerCase(sql_).find("declare ") == std::string::npos);
+    script_->SetSql(sql_);
+    script_->Execute();
+    AfterOpen();
+    recordIndex_ = 1;
+}
+
+void TUniDBReader::OpenFirst(int rows) {
+    if (sourceKind_ == "Query") {
+        Open();
+        return;
+    }
+    if (connection_ == nullptr) throw TError("TUniDBReader.OpenFirst: no connection");
+    sql_ = helper_->LimitRows(sql_, rows);
+    TLogger& log = TLog::GetGlobalLogger();
+    log.Debug("TUniDBReader.OpenFirst");
+    log.Debug(sql_);
+    statement_->Close();
+    statement_->SetForwardOnly(true);
+    statement_->SetSql(sql_);
+    statement_->Open();
+    AfterOpen();
+}
+
+void TUniDBReader::AfterOpen() {
+    FillColumnNames();
+    const auto& defs = statement_->FieldDefs();
+    const bool datesAsText = UConvertGlobalStore::readsDatesAsText;
+    rules_.assign(defs.size(), TTextRule::Layer);
+    fractionDigits_.assign(defs.size(), 6);
+    buffers_.resize(defs.size());
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldType kind = defs[i].kind;
+        if (kind == TFieldType::ftBytes || kind == TFieldType::ftVarBytes) {
+            rules_[i] = TTextRule::Hex;
+        } else if (datesAsText) {
+            switch (kind) {
+                case TFieldType::ftDate: rules_[i] = TTextRule::Date; break;
+                case TFieldType::ftTime: rules_[i] = TTextRule::Time; break;
+                case TFieldType::ftDateTime: rules_[i] = TTextRule::DateTime; break;
+                case TFieldType::ftTimeStamp: rules_[i] = TTextRule::TimeStamp; break;
+                case TFieldType::ftTimeStampOffset: rules_[i] = TTextRule::TimeStampOffset; break;
+                default: break;
+            }
+        }
+        // The fraction keeps the source's precision, so no value changes.
+        if (defs[i].scale >= 1 && defs[i].scale <= 9) fractionDigits_[i] = defs[i].scale;
+    }
+    CountRows();
+}
+
+void TUniDBReader::FillColumnNames() {
+    if (!columnNames_.empty()) return;
+    for (const TDBFieldDef& def : statement_->FieldDefs()) columnNames_.push_back(def.name);
+}
+
+void TUniDBReader::Close() {
+    columnNames_.clear();
+    if (statement_) statement_->Close();
+    totalRows_ = 0;
+}
+
+void TUniDBReader::CountRows() {
+    if (countOnOpen_ && helper_->CanUseRecordCount(*connection_, sql_)) {
+        try {
+            totalRows_ = statement_->RecordCount();
+            return;
+        } catch (const std::exception&) {
+            // Counted below with a query of our own.
+        }
+    }
+    totalRows_ = CountWithQuery();
+}
+
+int64_t TUniDBReader::CountWithQuery() {
+    const std::string countSql = "select count(1) from (" + sql_ + ") a";
+    try {
+        auto count = connection_->CreateStatement();
+        count->SetFetchRows(1);
+        count->SetSql(countSql);
+        count->Open();
+        const int64_t rows = count->Eof() ? 0 : count->Int64(0);
+        count->Close();
+        return rows;
+    } catch (const std::exception& error) {
+        TLog::GetGlobalLogger().Debug("count query error: " + countSql + "\r\n" + error.what());
+        return -1;
+    }
+}
+
+void TUniDBReader::GotoIndex(int64_t index) {
+    TLogger& log = TLog::GetGlobalLogger();
+    if (log.IsEnabled(TLogLevel::Debug)) {
+        log.Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) +
+                  ", self index: " + std::to_string(recordIndex_) +
+                  ", RecNo: " + std::to_string(statement_ ? statement_->RecNo() : 0));
+    }
+    if (index == 1 && recordIndex_ != 1) {
+        if (!statement_) throw TError("Query is nil");
+        if (!statement_->Active()) throw TError("Query is not active");
+        if (statement_->Eof()) throw TError("Query is end");
+    }
+    while (recordIndex_ < index && HasNext()) Next();
+}
+
+bool TUniDBReader::HasNext() {
+    return statement_ && statement_->Active() && !statement_->Eof();
+}
+
+void TUniDBReader::Next() {
+    ++recordIndex_;
+    statement_->Next();
+}
+
+std::string TUniDBReader::FieldName(int index) {
+    return statement_->FieldDef(index).name;
+}
+
+TFieldType TUniDBReader::FieldKind(int index) {
+    return statement_->FieldDef(index).kind;
+}
+
+bool TUniDBReader::IsNull(int index) {
+    return statement_->IsNull(index);
+}
+
+namespace {
+
+void AppendTwoDigits(std::string& out, int value) {
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    out += static_cast<char>('0' + (value / 10) % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+void AppendDate(std::string& out, const TDBDateTime& value) {
+    char year[16];
+    std::snprintf(year, sizeof year, "%04d", value.year);
+    out += year;
+    out += '-';
+    AppendTwoDigits(out, value.month);
+    out += '-';
+    AppendTwoDigits(out, value.day);
+}
+
+void AppendTime(std::string& out, const TDBDateTime& value) {
+    AppendTwoDigits(out, value.hour);
+    out += ':';
+    AppendTwoDigits(out, value.minute);
+    out += ':';
+    AppendTwoDigits(out, value.second);
+}
+
+void AppendFraction(std::string& out, uint32_t nanoseconds, int digits) {
+    char all[16];
+    std::snprintf(all, sizeof all, "%09u", nanoseconds % 1000000000u);
+    out += '.';
+    out.append(all, static_cast<size_t>(digits));
+}
+
+}  // namespace
+
+std::string_view TUniDBReader::Value(int index) {
+    if (statement_->IsNull(index)) return {};
+    const auto column = static_cast<size_t>(index);
+    const TTextRule rule = rules_[column];
+    if (rule == TTextRule::Layer) return statement_->Text(index);
+    std::string& out = buffers_[column];
+    out.clear();
+    if (rule == TTextRule::Hex) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (const char byte : statement_->Bytes(index)) {
+            const auto value = static_cast<unsigned char>(byte);
+            out += kDigits[value >> 4];
+            out += kDigits[value & 0x0F];
+        }
+        return out;
+    }
+    const std::optional<TDBDateTime> value = statement_->DateTime(index);
+    if (!value) return {};
+    switch (rule) {
+        case TTextRule::Date: AppendDate(out, *value); break;
+        case TTextRule::Time: AppendTime(out, *value); break;
+        case TTextRule::DateTime:
+            AppendDate(out, *value);
+            out += ' ';
+            AppendTime(out, *value);
+            break;
+        default:
+            AppendDate(out, *value);
+            out += ' ';
+            AppendTime(out, *value);
+            AppendFraction(out, value->fraction, fractionDigits_[column]);
+            if (rule == TTextRule::TimeStampOffset) {
+                out += ' ';
+                AppendTwoDigits(out, value->offsetHours);
+                out += ':';
+                AppendTwoDigits(out, value->offsetMinutes < 0 ? -value->offsetMinutes : value->offsetMinutes);
+            }
+            break;
+    }
+    return out;
+}
+
+// ---- TDB2Reader
+
+TDB2Reader::TDB2Reader() : counter_(std::make_unique<TDB2RecordCounter>()) {}
+
+TDB2Reader::~TDB2Reader() = default;
+
+void TDB2Reader::SetConnection(TDBConnection* connection) {
+    TUniDBReader::SetConnection(connection);
+    counter_ = std::make_unique<TDB2RecordCounter>();
+    counter_->SetConnection(connection);
+    if (counter_->IsVersion6()) SetCountOnOpen(false);
+}
+
+void TDB2Reader::CountRows() {
+    if (counter_->IsVersion6()) {
+        SetTotalRows(CountWithCounter());
+        return;
+    }
+    try {
+        SetTotalRows(Statement()->RecordCount());
+    } catch (const std::exception&) {
+        SetTotalRows(CountWithCounter());
+    }
+}
+
+int64_t TDB2Reader::CountWithCounter() {
+    return counter_->TryCount(Sql()).value_or(-1);
+}
+
+void RegisterReaderClasses() {
+    TRttiUtil::Register<TDB2Reader>("UDB2Reader.TDB2Reader");
+}
+
+}  // namespace tessaport

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "convert/convert_status.h"
+
+namespace tessaport {
+
+class TBadFileCreator;
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+
+// Lets the user interface handle its pending events; called after every row
+// of a conversion. The window sets it; on the command line it does nothing.
+using TEventPump = void (*)();
+void SetEventPump(TEventPump pump);
+
+// The row loop of one item.
+class TIterativeConverter {
+public:
+    TIterativeConverter();
+    virtual ~TIterativeConverter();
+
+    // True, or fails with the failure of Init, StartConvert or the loop.
+    bool Execute();
+    // Safe to call while Execute runs (from a handler of the window).
+    void Stop() { stopped_ = true; }
+    bool IsStopped() const { return stopped_; }
+
+    TConvertStatus& Status() { return *status_; }
+    const std::string& StepName() const { return stepName_; }
+    int64_t LoopCount() const { return loopCount_; }
+
+protected:
+    virtual void Init() {}
+    virtual void StartConvert();
+    virtual void EndConvert();
+    virtual void ReleaseConvert() {}
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+    virtual void ConvertOneRecord() = 0;
+    virtual void CalcTotalRows() = 0;
+    virtual int64_t CurrentIndex() = 0;
+
+    // Records a failed row: its text and the error message.
+    void RecordRowError(const std::string& text, const std::string& message);
+    // A failure outside the rows: the status and the log, no count.
+    void RecordStepError(const std::string& message);
+    int MaxErrors() const { return maxErrors_; }
+    void SetMaxErrors(int value) { maxErrors_ = value; }
+
+private:
+    bool StopConditionMet();
+
+    bool stopped_ = false;
+    int maxErrors_ = 0;
+    std::unique_ptr<TConvertStatus> status_;
+    int errorLogCount_ = 0;
+    int64_t loopCount_ = 0;
+    std::string stepName_;
+};
+
+// Converts the rows of the session's conversion item.
+class TGridDataConverter : public TIterativeConverter {
+public:
+    void SetConvertItem(TConvertItem* item) { item_ = item; }
+    TConvertItem* ConvertItem() const { return item_; }
+
+protected:
+    void Init() override;
+    void StartConvert() override;
+    void EndConvert() override;
+    void ReleaseConvert() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    void CalcTotalRows() override;
+    int64_t CurrentIndex() override;
+
+private:
+    TConvertItem* item_ = nullptr;
+    int columnCount_ = 0;
+    TDataReader* reader_ = nullptr;
+    TDataWriter* writer_ = nullptr;
+    TBadFileCreator* badFile_ = nullptr;
+};
+
+}  // namespace tessaport

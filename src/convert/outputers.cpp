@@ -1,0 +1,203 @@
+#include "convert/outputers.h"
+
+#include "app/log.h"
+#include "convert/convert_status.h"
+#include "platform/strings.h"
+
+#include <algorithm>
+
+namespace tessaport {
+
+void TOutputer::OutputText(const std::string& text) {
+    if (!logFile_.empty()) AppendLineToFile(logFile_, text);
+}
+
+void TConvertOutputer::AttachStatus() {
+    status_->OnError = [this] { WriteError(); };
+    status_->OnMessage = [this] { WriteStopMessage(); };
+    status_->OnStart = [this] { WriteStart(); };
+    status_->OnEnd = [this] { WriteEnd(); };
+    status_->OnProgress = [this] { WriteProgress(); };
+}
+
+// ---- TLogConvertOutputer
+
+void TLogConvertOutputer::WriteError() {
+    OutputText(Status().ErrorText);
+}
+
+void TLogConvertOutputer::WriteStopMessage() {
+    OutputText(Status().StopMessage);
+}
+
+void TLogConvertOutputer::WriteEnd() {
+    const TConvertStatus& status = Status();
+    if (!status.FromText.empty() && !status.ToText.empty()) {
+        OutputText(status.FromText);
+        OutputText(status.ToText);
+    }
+    std::string text =
+        std::to_string(status.ProcessedRows) + " records" + "    Elapsed: " + ElapsedTimeText(status.Elapsed());
+    if (status.ErrorCount > 0) text += ".  " + std::to_string(status.ErrorCount) + " rows can not convert.";
+    OutputText(text);
+}
+
+// ---- TProgressConvertOutputer
+
+TProgressConvertOutputer::TProgressConvertOutputer() : monitor_(std::make_unique<TGUIProgressMonitor>()) {}
+
+void TProgressConvertOutputer::Bind(TProgressControls* controls, TMessageList* messages) {
+    monitor_->AttachControls(controls);
+    messages_ = messages;
+}
+
+void TProgressConvertOutputer::ClearOutput() {
+    if (messages_ != nullptr) messages_->Clear();
+    monitor_->Reset();
+}
+
+void TProgressConvertOutputer::OutputText(const std::string& text) {
+    if (messages_ != nullptr) messages_->AddLine(text);
+    TConvertOutputer::OutputText(text);
+}
+
+void TProgressConvertOutputer::WriteError() {
+    OutputText(Status().ErrorText);
+}
+
+void TProgressConvertOutputer::WriteStart() {
+    monitor_->StartTick = TickCount();
+    monitor_->SetTotal(Status().TotalRows);
+    monitor_->SetUpdateStep(ProgressStepFor(Status().TotalRows));
+    monitor_->SetPosition(0);
+}
+
+void TProgressConvertOutputer::WriteProgress() {
+    monitor_->SetPosition(Status().ProcessedRows);
+}
+
+void TProgressConvertOutputer::WriteEnd() {
+    const TConvertStatus& status = Status();
+    monitor_->SetTotal(status.TotalRows);
+    monitor_->FinishAt(status.ProcessedRows);
+    std::string text =
+        std::to_string(status.ProcessedRows) + " records" + ",    Elapsed: " + ElapsedTimeText(status.Elapsed());
+    if (!status.FromText.empty() && !status.ToText.empty()) text += ".    " + status.FromText + ",    " + status.ToText;
+    text += ".    ";
+    if (status.ErrorCount > 0) text += std::to_string(status.ErrorCount) + " rows can not convert.";
+    monitor_->SetStatusText(text);
+    OutputText(text);
+    std::string notice = status.ErrorText.empty() ? "" : "Error, please see log.    ";
+    notice += status.StopMessage;
+    if (!notice.empty()) monitor_->SetNotice(notice);
+}
+
+// ---- TGridBatchOutputer
+
+TGridBatchOutputer::TGridBatchOutputer(TBatchGrid* grid, int nameColumn, int statusColumn, int rowsColumn,
+                                       int destColumn)
+    : grid_(grid), nameColumn_(nameColumn), statusColumn_(statusColumn), rowsColumn_(rowsColumn),
+      destColumn_(destColumn) {}
+
+void TGridBatchOutputer::ItemStarted(const std::string& name) {
+    currentName_ = name;
+    for (int row = 0; row < grid_->RowCount(); ++row) {
+        if (grid_->Cell(nameColumn_, row) == name) {
+            currentRow_ = row;
+            return;
+        }
+    }
+    for (int row = 0; row < grid_->RowCount(); ++row) {
+        if (SameText(grid_->Cell(nameColumn_, row), name)) {
+            currentRow_ = row;
+            return;
+        }
+    }
+}
+
+void TGridBatchOutputer::SetItemStatus(const std::string& word) {
+    grid_->SetCell(statusColumn_, currentRow_, word);
+}
+
+void TGridBatchOutputer::SetItemRows(int64_t rows) {
+    grid_->SetCell(rowsColumn_, currentRow_, std::to_string(rows));
+}
+
+void TGridBatchOutputer::SetItemDest(const std::string& name) {
+    if (destColumn_ == -1) return;
+    if (grid_->ColumnKind(destColumn_) == TBatchGrid::TColumnKind::List) {
+        const auto choices = grid_->Choices(destColumn_, currentRow_);
+        if (std::find(choices.begin(), choices.end(), name) == choices.end())
+            grid_->AddChoice(destColumn_, currentRow_, name);
+    }
+    grid_->SetCell(destColumn_, currentRow_, name);
+}
+
+void TGridBatchOutputer::ResetItems() {
+    for (int row = 0; row < grid_->RowCount(); ++row) {
+        grid_->SetCell(statusColumn_, row, "");
+        grid_->SetCell(rowsColumn_, row, "");
+    }
+}
+
+uint32_t TGridBatchOutputer::StatusColour(const std::string& word) {
+    if (word == "Failed") return 0xFF0000;
+    if (word == "Partly") return 0x800080;
+    if (word == "Success") return 0x008000;
+    return 0x808000;
+}
+
+// ---- TProgressBatchOutputer
+
+TProgressBatchOutputer::TProgressBatchOutputer() : monitor_(std::make_unique<TGUIProgressMonitor>()) {}
+
+void TProgressBatchOutputer::Bind(TProgressControls* controls, const std::string& unitWord) {
+    monitor_->AttachControls(controls);
+    monitor_->UnitWord = unitWord;
+    monitor_->SetUpdateStep(1);
+}
+
+void TProgressBatchOutputer::ResetItems() {
+    monitor_->Reset();
+    monitor_->StartTick = TickCount();
+    itemName_.clear();
+    destName_.clear();
+    itemsDone_ = 0;
+    rows_ = 0;
+}
+
+void TProgressBatchOutputer::SetItemCount(int count) {
+    monitor_->SetTotal(count);
+    itemCount_ = count;
+}
+
+void TProgressBatchOutputer::ItemStarted(const std::string& name) {
+    itemName_ = name;
+    destName_.clear();
+    rows_ = 0;
+}
+
+void TProgressBatchOutputer::SetItemStatus(const std::string& word) {
+    if (word != "Failed") ++itemsDone_;
+    Refresh();
+}
+
+void TProgressBatchOutputer::SetItemRows(int64_t rows) {
+    rows_ = rows;
+    Refresh();
+}
+
+void TProgressBatchOutputer::SetItemDest(const std::string& name) {
+    destName_ = name;
+    Refresh();
+}
+
+void TProgressBatchOutputer::ItemsDone(int64_t totalRecords) {
+    monitor_->AppendStatus("Total Records: " + std::to_string(totalRecords));
+}
+
+void TProgressBatchOutputer::Refresh() {
+    if (!itemName_.empty() && !destName_.empty()) monitor_->SetPosition(itemsDone_);
+}
+
+}  // namespace tessaport

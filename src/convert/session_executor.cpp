@@ -1,0 +1,168 @@
+#include "convert/session_executor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/application.h"
+#include "app/log.h"
+#include "convert/convert_item.h"
+#include "convert/grid_data_converter.h"
+#include "convert/outputers.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+#include "platform/text_file.h"
+
+namespace tessaport {
+
+TConvertSessionExecutor::TConvertSessionExecutor() : converter_(std::make_unique<TGridDataConverter>()) {}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TExecutableSession* session) {
+    TSessionExecutor::SetSession(session);
+    converter_->SetConvertItem(session != nullptr ? &session->ConvertItem() : nullptr);
+}
+
+bool TConvertSessionExecutor::Execute() {
+    DumpSession();
+    bool result = false;
+    allSucceeded_ = false;
+    try {
+        if (session_ == nullptr) throw TError("No session to run.");
+        itemCount_ = session_->GetItemCount();
+        if (batchOutputer_ != nullptr) {
+            batchOutputer_->ResetItems();
+            batchOutputer_->SetItemCount(itemCount_);
+        }
+        convertOutputer_ = dynamic_cast<TConvertOutputer*>(outputer_);
+        if (convertOutputer_ == nullptr) throw TError("The outputer of a conversion run must be a TConvertOutputer.");
+        convertOutputer_->SetConvertStatus(&converter_->Status());
+        convertOutputer_->AttachStatus();
+        RunItems();
+        result = true;
+    } catch (const std::exception& error) {
+        if (outputer_ != nullptr) outputer_->OutputText(error.what());
+        TLog::GetGlobalLogger().Error(std::string("In TConvertSessionExecutor.Execute, ") + error.what());
+        allSucceeded_ = false;
+    }
+    TExceptionStat::ReportErrors("Convert Has Exception.");
+    return result;
+}
+
+void TConvertSessionExecutor::DumpSession() {
+    if (!TApp::IsWindowMode() || session_ == nullptr) return;
+    TLogger& log = TLog::GetGlobalLogger();
+    std::string path;
+    try {
+        path = GetAppDataFolder("Tessaport") + "recent." + session_->DefaultExtension();
+        std::FILE* probe = std::fopen(path.c_str(), "ab");
+        if (probe == nullptr) {
+            log.Debug("Cannot create template session file \"" + path + "\": " + std::strerror(errno));
+            return;
+        }
+        std::fclose(probe);
+        session_->WriteOptions(path);
+        log.Debug(ReadTextFile(path));
+    } catch (const std::exception& error) {
+        log.Debug(std::string("Cannot dump session file: ") + error.what());
+    }
+}
+
+void TConvertSessionExecutor::OutputLine(const std::string& text) {
+    outputer_->OutputText(text);
+    TLog::GetGlobalLogger().Debug(text);
+}
+
+void TConvertSessionExecutor::RunItems() {
+    const std::string noun = session_->ItemsWord();
+    totalRecords_ = 0;
+    failedNames_.clear();
+    std::vector<std::string> succeededNames;
+    int attempted = 0;
+    OutputLine("Start Convert");
+    TConvertItem& item = session_->ConvertItem();
+    for (int i = 0; i < itemCount_ && !stop_; ++i) {
+        ++attempted;
+        const std::string name = session_->ItemDisplayName(i);
+        try {
+            session_->ConfigOne(i);
+        } catch (const std::exception& error) {
+            ReportItemFailure(error.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
+            failedNames_.push_back(name.empty() ? "Item on index: " + std::to_string(i) : name);
+            continue;
+        }
+        TConvertStatus& status = converter_->Status();
+        status.ProcessedRows = 0;
+        status.ErrorCount = 0;
+        if (item.IsReady()) {
+            try {
+                converter_->Execute();
+            } catch (const std::exception& error) {
+                const std::string reason = converter_->StepName().empty() ? error.what() : converter_->StepName();
+                TLog::GetGlobalLogger().Debug("MaybeExceptReason: " + reason + " , DataIndex: " +
+                                              std::to_string(converter_->LoopCount()) + ". ");
+                ReportItemFailure(error.what(), "GridDataConverter.Execute");
+                failedNames_.push_back(name);
+                continue;
+            }
+        }
+        try {
+            session_->AfterConvertOne(i);
+        } catch (const std::exception& error) {
+            TLog::GetGlobalLogger().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + error.what());
+        }
+        const bool ready = item.IsReady();
+        totalRecords_ += ready ? status.ProcessedRows : 0;
+        const bool partly = ready && (converter_->IsStopped() || status.ErrorCount > 0);
+        if (partly)
+            failedNames_.push_back(name);
+        else
+            succeededNames.push_back(name);
+        ReportItemRow(partly ? "Partly" : "Success");
+    }
+    const bool stopped = stop_;
+    stop_ = false;
+    OutputLine("Total Convert Records: " + std::to_string(totalRecords_));
+    OutputLine("End Convert");
+    if (itemCount_ > 1) {
+        const int failed = static_cast<int>(failedNames_.size());
+        OutputLine("Total " + std::to_string(itemCount_) + " " + noun);
+        OutputLine("Converted " + std::to_string(attempted) + " " + noun);
+        OutputLine("Succeeded " + std::to_string(attempted - failed) + " " + noun);
+        OutputLine("Failed (partly) " + std::to_string(failed) + " " + noun);
+        if (failed > 0) {
+            OutputLine("Failed (partly) " + noun + ":");
+            for (const std::string& failedName : failedNames_) OutputLine(failedName);
+        }
+    }
+    if (batchOutputer_ != nullptr) batchOutputer_->ItemsDone(totalRecords_);
+    allSucceeded_ = failedNames_.empty() && !stopped && attempted == itemCount_;
+}
+
+void TConvertSessionExecutor::ReportItemFailure(const std::string& message, const std::string& where) {
+    outputer_->OutputText("Convert Failed");
+    outputer_->OutputText("ConvertSessionExecutor.Convert " + where + " Exception");
+    outputer_->OutputText(message);
+    if (Trim(message) == "I/O error 32")
+        outputer_->OutputText("Please close data file if it is opened in other application.");
+    ReportItemRow("Failed");
+    TLog::GetGlobalLogger().Error("In " + where + ", " + message);
+}
+
+void TConvertSessionExecutor::ReportItemRow(const std::string& word) {
+    if (batchOutputer_ == nullptr) return;
+    batchOutputer_->ItemStarted(session_->CurrentSourceItemName());
+    batchOutputer_->SetItemStatus(word);
+    if (word != "Failed") batchOutputer_->SetItemRows(converter_->Status().ProcessedRows);
+    batchOutputer_->SetItemDest(session_->CurrentDestTableName());
+}
+
+void TConvertSessionExecutor::Stop() {
+    stop_ = true;
+    converter_->Stop();
+    if (outputer_ != nullptr) outputer_->OutputText("Stopped");
+}
+
+}  // namespace tessaport

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaport {
+
+class TBatchOutputer;
+class TConvertItem;
+class TConvertOutputer;
+class TGridDataConverter;
+class TOutputer;
+
+// What the executor needs of a session.
+class TExecutableSession {
+public:
+    virtual ~TExecutableSession() = default;
+    virtual int GetItemCount() = 0;
+    virtual void ConfigOne(int index) = 0;
+    virtual void AfterConvertOne(int index) = 0;
+    virtual TConvertItem& ConvertItem() = 0;
+    // A table source: "DB: " + database + ", Table: " + table; a query
+    // source: its text, cut at 80 characters + " ..." when 85 or longer.
+    virtual std::string ItemDisplayName(int index) = 0;
+    virtual std::string CurrentSourceItemName() = 0;
+    virtual std::string CurrentDestTableName() = 0;
+    virtual void WriteOptions(const std::string& fileName) = 0;
+    virtual std::string DefaultExtension() = 0;
+    // The item noun of the session's source type, e.g. "tables".
+    virtual std::string ItemsWord() = 0;
+};
+
+class TSessionExecutor {
+public:
+    virtual ~TSessionExecutor() = default;
+    virtual void SetSession(TExecutableSession* session) { session_ = session; }
+    // True when the run ended without an unexpected error.
+    virtual bool Execute() = 0;
+    virtual void Stop() = 0;
+    void SetOutputer(TOutputer* outputer) { outputer_ = outputer; }
+
+protected:
+    TExecutableSession* session_ = nullptr;
+    TOutputer* outputer_ = nullptr;
+};
+
+// Runs a conversion session item by item and judges each item.
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    TConvertSessionExecutor();
+    ~TConvertSessionExecutor() override;
+
+    void SetSession(TExecutableSession* session) override;
+    bool Execute() override;
+    void Stop() override;
+    void SetBatchOutputer(TBatchOutputer* outputer) { batchOutputer_ = outputer; }
+
+    int64_t TotalRecords() const { return totalRecords_; }
+    // Names of the items that failed or converted only partly.
+    const std::vector<std::string>& FailedNames() const { return failedNames_; }
+    // True when the last run converted every item completely.
+    bool AllSucceeded() const { return allSucceeded_; }
+    TGridDataConverter& Converter() { return *converter_; }
+
+private:
+    void DumpSession();
+    void RunItems();
+    void OutputLine(const std::string& text);
+    void ReportItemFailure(const std::string& message, const std::string& where);
+    void ReportItemRow(const std::string& word);
+
+    bool stop_ = false;
+    int itemCount_ = 0;
+    int64_t totalRecords_ = 0;
+    std::unique_ptr<TGridDataConverter> converter_;
+    TConvertOutputer* convertOutputer_ = nullptr;
+    TBatchOutputer* batchOutputer_ = nullptr;
+    std::vector<std::string> failedNames_;
+    bool allSucceeded_ = false;
+};
+
+}  // namespace tessaport
