@@ -23,7 +23,6 @@ public:
         (void)value;
         (void)isNull;
     }
-    void SetValue(int index, std::string_view value) { SetValue(index, value, false); }
     virtual void Write() {}
     virtual std::string Description() { return {}; }
     virtual bool NeedInitBySourceTableStruct() { return true; }

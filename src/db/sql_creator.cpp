@@ -367,6 +367,18 @@ std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::
     return Replaced(sql, pattern, literal_);
 }
 
+std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::string_view value, bool isNull) {
+    if (index >= columns_.size()) throw TError("TSqlCreator.BindLiteral: no column " + std::to_string(index));
+    const TColumn& column = columns_[index];
+    if (isNull) return Replaced(sql, column.isDate ? valueExpressions_.at(index) : references_.at(index), "null");
+    const bool textColumn = !column.isDate && !column.isNumber && column.kind != TFieldType::ftBoolean;
+    if (!textColumn || IsNullMarkerAt(index, value)) return BindLiteral(sql, index, value);
+    literal_ = "'";
+    AppendPrepared(literal_, value, false);
+    literal_ += "'";
+    return Replaced(sql, references_.at(index), literal_);
+}
+
 std::string TSqlCreator::Replaced(const std::string& sql, std::string_view pattern, std::string_view literal) {
     if (pattern.empty() || sql.find(pattern) == std::string::npos) return sql;
     const bool wholeName = IsNameChar(pattern.back());

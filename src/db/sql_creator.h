@@ -83,6 +83,9 @@ public:
     // names are replaced, so p_a_0 never touches p_a_0_1 nor a value bound
     // before.
     virtual std::string BindLiteral(const std::string& sql, size_t index, std::string_view value);
+    // The same for a value whose NULL travels beside its text: a NULL binds
+    // null, and a text column keeps the text "null" as that text.
+    std::string BindLiteral(const std::string& sql, size_t index, std::string_view value, bool isNull);
 
     // ---- names
     // The statement parameter name of a column (at most 30 characters, ends in "_0").

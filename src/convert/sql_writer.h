@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "convert/file_writer.h"
+
+namespace tessaport {
+
+class TDBTableStruct;
+class TSqlCreator;
+
+// One SQL statement with literal values per row, appended to a script file
+// instead of loading the table.
+class TSqlWriter : public TFlatFileWriter {
+public:
+    TSqlWriter();
+    ~TSqlWriter() override;
+
+    void SetTableStruct(TDBTableStruct* table);
+    void InitBySourceTableStruct(TTableStruct& source) override;
+    void BeforeWork() override;
+    void StartRow() override { rowText_ = pattern_; }
+    void SetValue(int index, std::string_view value, bool isNull) override;
+    void Write() override { WriteText(rowText_); }
+
+private:
+    std::unique_ptr<TSqlCreator> creator_;
+    TDBTableStruct* table_ = nullptr;
+    std::string pattern_;
+};
+
+}  // namespace tessaport

@@ -1,0 +1,316 @@
+#include "convert/uni_db_writer.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+#include "app/log.h"
+#include "db/access/db_access.h"
+#include "db/db_helper.h"
+#include "db/db_kinds.h"
+#include "db/rtti_util.h"
+#include "db/sql_creator.h"
+#include "db/table_struct.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+
+namespace tessaport {
+
+namespace {
+
+std::string_view TrimmedView(std::string_view text) {
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return text.substr(start, end - start);
+}
+
+bool IsUpperCaseOf(std::string_view text, std::string_view upper) {
+    return SameText(text, upper);
+}
+
+std::optional<int64_t> WholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+// ---- TDBWriter
+
+TDBWriter::TDBWriter() : creator_(std::make_unique<TSqlCreator>()) {}
+
+TDBWriter::~TDBWriter() = default;
+
+void TDBWriter::SetTableStruct(TDBTableStruct* table) {
+    table_ = table;
+    creator_->SetTableStruct(table);
+}
+
+TDBTableStruct& TDBWriter::TableStruct() const {
+    if (table_ == nullptr) throw TError("The writer has no destination table.");
+    return *table_;
+}
+
+std::vector<std::string> TDBWriter::FieldNames() {
+    return TableStruct().FieldNames;
+}
+
+bool TDBWriter::NeedReadSourceSample() {
+    return TableStruct().NeedReadSourceSample();
+}
+
+void TDBWriter::ReadSourceSample(const TSampleRows& sample) {
+    TableStruct().ReadSourceSample(sample);
+}
+
+const std::string& TDBWriter::LoadType() const {
+    return TableStruct().LoadType;
+}
+
+// ---- TUniDBWriter
+
+TUniDBWriter::TUniDBWriter() = default;
+
+TUniDBWriter::~TUniDBWriter() {
+    try {
+        ReleaseStatement();
+    } catch (const std::exception&) {
+        // Nothing can be reported from a destructor.
+    }
+}
+
+void TUniDBWriter::SetConnection(TDBConnection* connection) {
+    connection_ = connection;
+    helper_ = TRttiUtil::CreateAs<TDBHelper>(QualifiedClassName(connection->ProviderName(), "DBHelper"), "TDBHelper");
+}
+
+std::string TUniDBWriter::Description() {
+    return "To Table: " + Creator().QualifiedTableName();
+}
+
+bool TUniDBWriter::CanPrepare() {
+    return !Creator().HasBlobFields();
+}
+
+void TUniDBWriter::FailWith(const std::string& message) const {
+    throw TError((statement_ ? statement_->Sql() : std::string()) + "\r\n" + message);
+}
+
+void TUniDBWriter::BeforeWork() {
+    if (connection_ == nullptr) throw TError("The writer has no connection.");
+    providerName_ = LowerCase(connection_->ProviderName());
+    dateTrace_.clear();
+    writeCount_ = 0;
+    commitInterval_ = helper_->CommitCount();
+    useTransaction_ = helper_->UseTransaction();
+    names_ = FieldNames();
+    columnCount_ = names_.size();
+    if (columnCount_ == 0) throw TError("FieldNames is not init.");
+    useUnicode_ = StrToBoolDef(connection_->Option("UseUnicode"), false);
+    Creator().Prepare();
+    if (LowerCase(LoadType()) == "replace") {
+        const std::string deleteSql = Creator().DeleteSql();
+        try {
+            connection_->ExecSql(deleteSql);
+        } catch (const std::exception& error) {
+            throw TError(deleteSql + "\r\n" + error.what());
+        }
+    }
+    PrepareStatement();
+}
+
+void TUniDBWriter::PrepareStatement() {
+    ReleaseStatement();
+    statement_ = connection_->CreateStatement();
+    statement_->SetSql(Creator().GetSql());
+    try {
+        if (CanPrepare()) statement_->Prepare();
+        if (useTransaction_) connection_->StartTransaction();
+        params_.assign(columnCount_, -1);
+        kinds_.assign(columnCount_, TFieldType::ftUnknown);
+        rules_.assign(columnCount_, TValueRule::Other);
+        for (size_t i = 0; i < columnCount_; ++i) {
+            params_[i] = statement_->ParamIndex(Creator().GetParamName(i));
+            const TFieldType kind = Creator().GetFieldKind(i);
+            kinds_[i] = kind;
+            statement_->SetParamKind(params_[i], kind);
+            switch (kind) {
+                case TFieldType::ftMemo:
+                case TFieldType::ftFmtMemo:
+                case TFieldType::ftWideMemo:
+                case TFieldType::ftOraClob:
+                    rules_[i] = useUnicode_ ? TValueRule::WideLob : TValueRule::TextLob;
+                    break;
+                case TFieldType::ftVarBytes: rules_[i] = TValueRule::VarBytes; break;
+                case TFieldType::ftBlob:
+                case TFieldType::ftGraphic:
+                case TFieldType::ftOraBlob:
+                case TFieldType::ftTypedBinary: rules_[i] = TValueRule::BinaryLob; break;
+                case TFieldType::ftSmallint:
+                case TFieldType::ftInteger:
+                case TFieldType::ftWord:
+                case TFieldType::ftAutoInc: rules_[i] = TValueRule::SmallInteger; break;
+                case TFieldType::ftBoolean: rules_[i] = TValueRule::Boolean; break;
+                case TFieldType::ftFloat:
+                case TFieldType::ftCurrency:
+                case TFieldType::ftBCD:
+                case TFieldType::ftLargeint: rules_[i] = TValueRule::Float; break;
+                default: rules_[i] = IsDateTimeKind(kind) ? TValueRule::Date : TValueRule::Other; break;
+            }
+        }
+    } catch (const std::exception& error) {
+        FailWith(error.what());
+    }
+}
+
+void TUniDBWriter::SetNullParam(size_t index) {
+    statement_->SetNull(params_[index], kinds_[index]);
+}
+
+std::string_view TUniDBWriter::Unbracketed(std::string_view trimmed) const {
+    const size_t open = trimmed.find('(');
+    if (open == std::string_view::npos) return trimmed;
+    const size_t close = trimmed.find(')', open + 1);
+    return trimmed.substr(open + 1, (close == std::string_view::npos ? trimmed.size() : close) - open - 1);
+}
+
+void TUniDBWriter::SetValue(int index, std::string_view value, bool isNull) {
+    const auto column = static_cast<size_t>(index);
+    try {
+        if (column >= columnCount_) throw TError("Column index " + std::to_string(index) + " out of range");
+        // NULL travels beside the text; a column's null marker still means NULL.
+        if (isNull || Creator().IsNullMarker(names_[column], value)) {
+            SetNullParam(column);
+            return;
+        }
+        SetValueByRule(column, value);
+    } catch (const std::exception& error) {
+        throw TError("Set value to field " + (column < names_.size() ? names_[column] : std::to_string(index)) +
+                     "\r\n" + error.what());
+    }
+}
+
+void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
+    const int param = params_[index];
+    const TFieldType kind = kinds_[index];
+    switch (rules_[index]) {
+        case TValueRule::WideLob:
+            statement_->SetText(param, value, kind == TFieldType::ftOraClob ? TFieldType::ftWideMemo : kind);
+            return;
+        case TValueRule::VarBytes:
+        case TValueRule::TextLob:
+        case TValueRule::Other:
+            statement_->SetText(param, value, useUnicode_ && rules_[index] == TValueRule::Other
+                                                   ? TFieldType::ftWideString
+                                                   : kind);
+            return;
+        case TValueRule::BinaryLob:
+            // Bytes arrive as they were read: no text conversion touches them.
+            statement_->SetBlob(param, value, kind);
+            return;
+        case TValueRule::SmallInteger: {
+            const std::string_view trimmed = TrimmedView(value);
+            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || IsUpperCaseOf(trimmed, "N/A")) {
+                SetNullParam(index);
+                return;
+            }
+            const std::string number = Creator().ParseNumber(index, Unbracketed(trimmed), "DB");
+            if (number.size() < 10) {
+                const auto whole = WholeNumber(number);
+                if (!whole) throw TError("'" + number + "' is not a valid integer value");
+                statement_->SetInt64(param, *whole);
+            } else {
+                statement_->SetText(param, number, kind);
+            }
+            return;
+        }
+        case TValueRule::Boolean: {
+            if (value.empty() || IsUpperCaseOf(value, "N/A")) {
+                SetNullParam(index);
+                return;
+            }
+            const std::string_view trimmed = TrimmedView(value);
+            bool truth = SameText(trimmed, "True");
+            if (!truth) {
+                char* end = nullptr;
+                const std::string text(trimmed);
+                const double number = std::strtod(text.c_str(), &end);
+                truth = end != text.c_str() && *end == '\0' && number != 0;
+            }
+            statement_->SetBoolean(param, truth);
+            return;
+        }
+        case TValueRule::Float: {
+            const std::string_view trimmed = TrimmedView(value);
+            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || IsUpperCaseOf(trimmed, "N/A") ||
+                IsUpperCaseOf(trimmed, "NA")) {
+                SetNullParam(index);
+                return;
+            }
+            const std::string number = Creator().ParseNumber(index, Unbracketed(trimmed), "DB");
+            // Whole numbers keep every digit: floating point would round
+            // large integers beyond 2^53.
+            if (const auto whole = WholeNumber(number)) {
+                statement_->SetInt64(param, *whole);
+                return;
+            }
+            char* end = nullptr;
+            errno = 0;
+            const double parsed = std::strtod(number.c_str(), &end);
+            if (end == number.c_str() || *end != '\0')
+                throw TError("'" + number + "' is not a valid floating point value");
+            statement_->SetFloat(param, parsed);
+            return;
+        }
+        case TValueRule::Date: {
+            dateTrace_.append(names_[index]).append("=>\"").append(value).append("\"    ");
+            if (TSqlCreator::IsNullDate(value)) {
+                SetNullParam(index);
+                return;
+            }
+            statement_->SetText(param, Creator().ConvertDate(names_[index], value), kind);
+            return;
+        }
+    }
+}
+
+void TUniDBWriter::Write() {
+    ++writeCount_;
+    try {
+        statement_->Execute();
+    } catch (const std::exception& error) {
+        if (writeCount_ <= 20 && !dateTrace_.empty()) {
+            TLog::GetGlobalLogger().Error("In TUniDBWriter.Write, All Date: " + dateTrace_);
+            dateTrace_.clear();
+        }
+        FailWith(error.what());
+    }
+    dateTrace_.clear();
+    if (useTransaction_ && writeCount_ % commitInterval_ == 0) {
+        connection_->Commit();
+        connection_->StartTransaction();
+    }
+}
+
+void TUniDBWriter::FinishStatement() {
+    if (useTransaction_ && connection_->InTransaction()) connection_->Commit();
+    if (statement_ && CanPrepare() && statement_->Prepared()) statement_->Unprepare();
+}
+
+void TUniDBWriter::ReleaseStatement() {
+    if (connection_ != nullptr && connection_->InTransaction()) connection_->Rollback();
+    if (statement_ && statement_->Prepared()) statement_->Unprepare();
+}
+
+void TUniDBWriter::AfterWork() {
+    FinishStatement();
+    ReleaseStatement();
+    dateTrace_.clear();
+}
+
+}  // namespace tessaport

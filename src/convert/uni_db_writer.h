@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/data_writer.h"
+#include "db/field_type.h"
+
+namespace tessaport {
+
+class TDBConnection;
+class TDBHelper;
+class TDBStatement;
+class TDBTableStruct;
+class TSqlCreator;
+
+// A writer bound to a destination table structure, owning the statement
+// generator of that table.
+class TDBWriter : public TDataWriter {
+public:
+    TDBWriter();
+    ~TDBWriter() override;
+
+    void SetTableStruct(TDBTableStruct* table);
+    TDBTableStruct& TableStruct() const;
+    std::vector<std::string> FieldNames() override;
+    bool NeedInitBySourceTableStruct() override { return false; }
+    bool NeedReadSourceSample() override;
+    void ReadSourceSample(const TSampleRows& sample) override;
+    const std::string& LoadType() const;
+
+protected:
+    TSqlCreator& Creator() const { return *creator_; }
+
+private:
+    TDBTableStruct* table_ = nullptr;
+    std::unique_ptr<TSqlCreator> creator_;
+};
+
+// Writes rows into a table of the target database through one prepared,
+// parameterised statement per item, committing every 1000 rows.
+class TUniDBWriter : public TDBWriter {
+public:
+    TUniDBWriter();
+    ~TUniDBWriter() override;
+
+    void SetConnection(TDBConnection* connection);
+    void BeforeWork() override;
+    void AfterWork() override;
+    void SetValue(int index, std::string_view value, bool isNull) override;
+    void Write() override;
+    std::string Description() override;
+
+    // Rows executed since BeforeWork.
+    int64_t WriteCount() const { return writeCount_; }
+
+protected:
+    virtual void PrepareStatement();
+    virtual void FinishStatement();
+    virtual bool CanPrepare();
+    virtual void ReleaseStatement();
+
+private:
+    // How a column's value is set, decided once per item.
+    enum class TValueRule { WideLob, VarBytes, BinaryLob, TextLob, SmallInteger, Boolean, Float, Date, Other };
+
+    void SetValueByRule(size_t index, std::string_view value);
+    void SetNullParam(size_t index);
+    std::string_view Unbracketed(std::string_view trimmed) const;
+    [[noreturn]] void FailWith(const std::string& message) const;
+
+    TDBConnection* connection_ = nullptr;
+    std::string dateTrace_;
+    std::string providerName_;
+    size_t columnCount_ = 0;
+    std::unique_ptr<TDBHelper> helper_;
+    std::vector<int> params_;
+    std::vector<TFieldType> kinds_;
+    std::vector<TValueRule> rules_;
+    std::vector<std::string> names_;
+    std::unique_ptr<TDBStatement> statement_;
+    int commitInterval_ = 1000;
+    int64_t writeCount_ = 0;
+    bool useUnicode_ = false;
+    bool useTransaction_ = true;
+};
+
+}  // namespace tessaport

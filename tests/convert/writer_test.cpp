@@ -1,0 +1,256 @@
+// Writers into a real SQLite file: the value rules per column kind, NULL
+// beside the text, the load types and the commit interval; script output.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "app/startup.h"
+#include "convert/sql_writer.h"
+#include "convert/uni_db_writer.h"
+#include "db/access/db_access.h"
+#include "db/db_logon.h"
+#include "db/db_object_factory.h"
+#include "db/table_struct.h"
+#include "platform/error.h"
+#include "support/temp_dir.h"
+
+namespace tessaport {
+namespace {
+
+class Writers : public testing::Test {
+protected:
+    static void SetUpTestSuite() { RunStartupRegistrations(); }
+
+    void SetUp() override {
+        factory = std::make_unique<TDBObjectFactory>("Sqlite");
+        ASSERT_TRUE(factory->GetLogon().LoginFromCmd(TNameValueList{{"sqlite_database", dir.File("target.db")}}));
+        Exec("create table T (ID integer primary key, I integer, F double, B bigint, D date, TS timestamp, "
+             "S varchar(20), M text, BIN blob, FLAG boolean)");
+    }
+    void Exec(const std::string& sql) { factory->GetConnection().ExecSql(sql); }
+    // The values of a query as "a|b|..." rows, NULL shown as <null>.
+    std::vector<std::string> Query(const std::string& sql) {
+        auto statement = factory->GetConnection().CreateStatement();
+        statement->SetSql(sql);
+        statement->Open();
+        std::vector<std::string> rows;
+        for (; !statement->Eof(); statement->Next()) {
+            std::string row;
+            for (int i = 0; i < statement->FieldCount(); ++i) {
+                if (i > 0) row += "|";
+                row += statement->IsNull(i) ? "<null>" : std::string(statement->Text(i));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::unique_ptr<TDBTableStruct> Table(const std::string& loadType, std::vector<std::string> columns,
+                                          const std::string& key = "") {
+        auto table = std::make_unique<TDBTableStruct>();
+        table->SetFactory(factory.get());
+        table->TableName = "T";
+        table->FillStruct();
+        table->SetFieldNames(columns);
+        table->LoadType = loadType;
+        table->KeyField = key;
+        return table;
+    }
+    std::unique_ptr<TUniDBWriter> Writer(TDBTableStruct& table) {
+        auto writer = std::make_unique<TUniDBWriter>();
+        writer->SetConnection(&factory->GetConnection());
+        writer->SetTableStruct(&table);
+        return writer;
+    }
+    // Writes rows of (text, isNull) values.
+    void WriteRows(TDataWriter& writer, const std::vector<std::vector<std::pair<std::string, bool>>>& rows) {
+        writer.BeforeWork();
+        for (const auto& row : rows) {
+            writer.StartRow();
+            for (size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i].first, row[i].second);
+            writer.Write();
+        }
+        writer.AfterWork();
+    }
+
+    test::TTempDir dir;
+    std::unique_ptr<TDBObjectFactory> factory;
+};
+
+std::pair<std::string, bool> V(std::string text) {
+    return {std::move(text), false};
+}
+const std::pair<std::string, bool> kNull{"", true};
+
+TEST_F(Writers, ValueRulesPerKindKeepNullsTextsAndLargeIntegers) {
+    auto table = Table("Append", {"ID", "I", "F", "B", "D", "S"});
+    auto writer = Writer(*table);
+    WriteRows(*writer, {
+                           {V("1"), V("(42)"), V("NA"), V("9007199254740993"), V("1900-01-01"), V("null")},
+                           {V("2"), V("-"), V(" 2.5 "), V("-9223372036854775808"), V("2024-02-29"), V("")},
+                           {V("3"), V("n/a"), V("--"), kNull, kNull, kNull},
+                           {V("4"), V(""), V("1e3"), V("12"), V(""), V("(null)")},
+                       });
+    EXPECT_EQ(Query("select ID, I, F, B, D, S, typeof(B) from T order by ID"),
+              (std::vector<std::string>{"1|42|<null>|9007199254740993|<null>|null|integer",
+                                        "2|<null>|2.5|-9223372036854775808|2024-02-29||integer",
+                                        "3|<null>|<null>|<null>|<null>|<null>|null",
+                                        "4|<null>|1000.0|12|<null>|(null)|integer"}));
+}
+
+TEST_F(Writers, ValueThatCannotBeSetNamesTheColumn) {
+    auto table = Table("Append", {"ID", "I"});
+    auto writer = Writer(*table);
+    writer->BeforeWork();
+    writer->StartRow();
+    writer->SetValue(0, "1", false);
+    try {
+        writer->SetValue(1, "NA", false);
+        ADD_FAILURE() << "expected an error";
+    } catch (const TError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Set value to field I\r\n", 0), 0u) << error.what();
+    }
+    writer->AfterWork();
+}
+
+TEST_F(Writers, BinaryValuesArriveByteForByte) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    all += std::string("\0\0end", 5);
+    auto table = Table("Append", {"ID", "BIN", "M"});
+    auto writer = Writer(*table);
+    WriteRows(*writer, {{V("1"), V(all), V("Grüße\nzwei Zeilen")}});
+    auto statement = factory->GetConnection().CreateStatement();
+    statement->SetSql("select BIN, M, length(BIN) from T");
+    statement->Open();
+    EXPECT_EQ(statement->Bytes(0), all);
+    EXPECT_EQ(statement->Text(1), "Grüße\nzwei Zeilen");
+    EXPECT_EQ(statement->Text(2), "261");
+}
+
+TEST_F(Writers, LoadTypesReplaceUpdateAndUpsert) {
+    Exec("insert into T (ID, S) values (1, 'old one'), (2, 'old two'), (9, 'gone')");
+    {
+        auto table = Table("Update", {"ID", "S"}, "ID");
+        auto writer = Writer(*table);
+        WriteRows(*writer, {{V("1"), V("updated")}, {V("5"), V("no such row")}});
+    }
+    EXPECT_EQ(Query("select ID, S from T order by ID"),
+              (std::vector<std::string>{"1|updated", "2|old two", "9|gone"}));
+    {
+        auto table = Table("Upsert", {"ID", "S"}, "ID");
+        auto writer = Writer(*table);
+        WriteRows(*writer, {{V("2"), V("upserted")}, {V("3"), V("inserted")}});
+    }
+    EXPECT_EQ(Query("select ID, S from T order by ID"),
+              (std::vector<std::string>{"1|updated", "2|upserted", "3|inserted", "9|gone"}));
+    {
+        auto table = Table("Replace", {"ID", "S"});
+        auto writer = Writer(*table);
+        WriteRows(*writer, {{V("7"), V("only")}});
+    }
+    EXPECT_EQ(Query("select ID, S from T"), std::vector<std::string>{"7|only"});
+
+    auto table = Table("Update", {"I", "S"}, "ID");
+    auto writer = Writer(*table);
+    EXPECT_THROW(writer->BeforeWork(), TError);
+}
+
+TEST_F(Writers, CommitsEveryThousandRowsAndAFailedRowKeepsTheTransaction) {
+    auto table = Table("Append", {"ID", "S"});
+    auto writer = Writer(*table);
+    writer->BeforeWork();
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("target.db").c_str(), &reader), SQLITE_OK);
+    const auto committedRows = [&] {
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(reader, "select count(*) from T", -1, &count, nullptr);
+        sqlite3_step(count);
+        const int rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        return rows;
+    };
+    for (int i = 1; i <= 1200; ++i) {
+        writer->StartRow();
+        writer->SetValue(0, std::to_string(i == 500 ? 1 : i), false);  // row 500 repeats a key and fails
+        writer->SetValue(1, "r", false);
+        try {
+            writer->Write();
+        } catch (const TError&) {
+            EXPECT_EQ(i, 500);
+        }
+    }
+    EXPECT_EQ(committedRows(), 999);
+    writer->AfterWork();
+    EXPECT_EQ(committedRows(), 1199);
+    sqlite3_close(reader);
+}
+
+TEST_F(Writers, ScriptOutputHoldsOneStatementPerRowAndTheDeleteForReplace) {
+    auto table = Table("Replace", {"ID", "S", "D"});
+    TSqlWriter writer;
+    writer.SetFileName(dir.File("out/#YYYY#/script.sql"));
+    writer.SetEncoding("UTF-8");
+    writer.SetTableStruct(table.get());
+    WriteRows(writer, {{V("1"), V("O'Brien"), V("2024-01-02")}, {V("2"), V("null"), kNull}});
+    const std::string year = writer.FileName().substr(dir.File("out/").size(), 4);
+    const std::string text = test::ReadWholeFile(dir.File("out/" + year + "/script.sql"));
+    EXPECT_EQ(text.substr(0, 17), "delete from [T];\r");
+    EXPECT_NE(text.find("'O''Brien'"), std::string::npos) << text;
+    EXPECT_NE(text.find("'null'"), std::string::npos) << text;
+    EXPECT_EQ(text.find(":p_"), std::string::npos) << text;
+
+    // Run the script back into SQLite.
+    Exec("delete from T");
+    auto script = factory->GetConnection().CreateScript();
+    script->SetSql(text);
+    script->Execute();
+    EXPECT_EQ(Query("select ID, S, D from T order by ID"),
+              (std::vector<std::string>{"1|O'Brien|2024-01-02", "2|null|<null>"}));
+}
+
+TEST(FileEncodings, NamesSelectMarkAndByteForm) {
+    EXPECT_EQ(EncodingFormOf("UTF-8 + BOM").byteOrderMark, "\xEF\xBB\xBF");
+    EXPECT_EQ(EncodingFormOf("utf-8").encoding, TFileEncoding::Utf16LE);
+    EXPECT_EQ(EncodingFormOf("UTF-8").encoding, TFileEncoding::Utf8);
+    EXPECT_EQ(EncodingFormOf("Unicode").byteOrderMark, "\xFF\xFE");
+    EXPECT_EQ(EncodingFormOf("Unicode Big Endian").encoding, TFileEncoding::Utf16BE);
+    EXPECT_EQ(EncodingFormOf("").encoding, TFileEncoding::Utf16LE);
+    EXPECT_EQ(EncodingFormOf("ANSI").byteOrderMark, "");
+}
+
+TEST(FileNames, DateMacrosExpandInAnyCase) {
+    std::tm when{};
+    when.tm_year = 120;
+    when.tm_mon = 4;
+    when.tm_mday = 6;
+    when.tm_hour = 10;
+    when.tm_min = 11;
+    when.tm_sec = 12;
+    when.tm_isdst = -1;
+    EXPECT_EQ(ExpandDateMacros("report_#YYYY#-#mm#-#dd#_#hh#.#mi#.#ss#.sql", std::mktime(&when)),
+              "report_2020-05-06_10.11.12.sql");
+}
+
+TEST(CsvLines, QuotesAreDoubledAndLineBreaksReplaced) {
+    test::TTempDir dir;
+    TTxtWriter writer;
+    writer.SetFileName(dir.File("x.csv"));
+    writer.SetEncoding("Unicode");
+    writer.SetQuoteChar("\"");
+    writer.SetFieldNames({"A", "B"});
+    writer.BeforeWork();
+    writer.StartRow();
+    writer.SetValue(0, "a\"b\r\nc", false);
+    writer.SetValue(1, "é", false);
+    writer.Write();
+    writer.AfterWork();
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"\"a\"\"b c\",\"é\"\r\n")) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    EXPECT_EQ(test::ReadWholeFile(dir.File("x.csv")), utf16);
+}
+
+}  // namespace
+}  // namespace tessaport
