@@ -216,3 +216,35 @@ TEST(SessionFile, DelimitedText) {
 
 }  // namespace
 }  // namespace tessaport
+
+namespace tessaport {
+namespace {
+
+TEST(SessionFile, LoadTypesAndTheUpdateKeyLeftInTheFile) {
+    TSessionEnv& env = TSessionEnv::Get();
+    auto session = env.Factory().NewSession(TConvertTypeOptions::CreateByName("TableToTable"));
+    auto& dest = dynamic_cast<TTableDestOptions&>(session->DestSetOptions().DestOptions());
+    dest.TableOptions.TableName = "PRODUCTS";
+    const std::string file = env.NewFolder() + "/load.uld";
+    // No load type chosen: written as 1, read back as Replace.
+    session->SaveToFile(file);
+    EXPECT_NE(test::ReadWholeFile(file).find("\nLoadType=1\n"), std::string::npos);
+    EXPECT_EQ(dynamic_cast<TTableDestOptions&>(Open(file)->DestSetOptions().DestOptions()).TableOptions.LoadType,
+              "Replace");
+    EXPECT_FALSE(session->IsModified());
+
+    dest.TableOptions.LoadType = "Upsert";
+    dest.TableOptions.UpdateKey = "PRODUCT_CODE";
+    session->SaveToFile(file);
+    dest.TableOptions.LoadType = "Append";
+    dest.TableOptions.UpdateKey.clear();
+    session->SaveToFile(file);
+    const std::string text = test::ReadWholeFile(file);
+    EXPECT_NE(text.find("\nLoadType=0\n"), std::string::npos);
+    EXPECT_NE(text.find("\nUpdateKey=PRODUCT_CODE\n"), std::string::npos);
+    EXPECT_FALSE(session->IsModified());
+    EXPECT_EQ(dynamic_cast<TTableDestOptions&>(Open(file)->DestSetOptions().DestOptions()).HasRows(), true);
+}
+
+}  // namespace
+}  // namespace tessaport
