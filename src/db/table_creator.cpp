@@ -33,6 +33,17 @@ void ReplaceWith(std::string& text, std::string_view part, std::string_view by) 
     if (!part.empty() && text.find(part) != std::string::npos) text = ReplaceAll(text, part, by);
 }
 
+// Index and constraint names go into the statement as they are; one that
+// is not a plain identifier (a quote, a bracket, ...) is quoted instead of
+// breaking the statement.
+std::string NameInStatement(const TDBHelper& helper, const std::string& name) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               static_cast<unsigned char>(c) >= 0x80;
+    });
+    return plain ? name : helper.QuoteName(name);
+}
+
 }  // namespace
 
 // ---- TTableCreator
@@ -127,7 +138,7 @@ void TTableCreator::BuildCreateTable() {
         keys.pop_back();
         std::string constraint = "pk_" + ReplaceAll(ReplaceAll(info.TableName, " ", ""), "-", "_");
         constraint = CutTo(constraint, MaxFieldNameLength());
-        text += "CONSTRAINT " + constraint + " PRIMARY KEY(" + keys + ")";
+        text += "CONSTRAINT " + NameInStatement(*helper_, constraint) + " PRIMARY KEY(" + keys + ")";
     } else {
         text = Trim(text);
         if (!text.empty() && text.back() == ',') text.pop_back();
@@ -174,8 +185,8 @@ void TTableCreator::BuildIndexStatements() {
             if (i > 0) columns += ",";
             columns += helper_->QuoteName(parts[i]);
         }
-        indexStatements_.push_back("create " + std::string(kind == "UNIQUE" ? "unique " : "") + "index " + name +
-                                   " on " + helper_->QualifiedName(info.Schema, info.TableName) + " (" + columns +
+        indexStatements_.push_back("create " + std::string(kind == "UNIQUE" ? "unique " : "") + "index " +
+                                   NameInStatement(*helper_, name) + " on " + helper_->QualifiedName(info.Schema, info.TableName) + " (" + columns +
                                    ")");
     }
 }

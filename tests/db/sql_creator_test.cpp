@@ -7,6 +7,7 @@
 #include "db/sql_executor.h"
 #include "db/table_creator.h"
 #include "platform/error.h"
+#include "support/db2_standin_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tessaport {
@@ -224,6 +225,39 @@ TEST_F(SqlCreator, DB2DateExpressionsBindAsAWhole) {
     EXPECT_EQ(creator_.BindLiteral(sql, 1, "2020-05-06 07:08:09"),
               "insert into \"S\".\"T\" (\"id\",\"born\") \r\n"
               "  values (:p_id_0,TIMESTAMP_FORMAT('2020-05-06 07:08:09','YYYY-MM-DD HH24:MI:SS')) ");
+}
+
+// The DB2 insert and update statements on the stand-in.
+TEST_F(SqlCreator, DB2StatementsRunOnTheStandin) {
+    const auto db2 = test::TDb2Standin::Shared().Connect();
+    db2->ExecSql("CREATE TABLE SQLC.\"People X\" (ID INTEGER NOT NULL PRIMARY KEY, \"Full Name\" VARCHAR(20), "
+                 "BORN TIMESTAMP)");
+    Describe("DB2", {"ID", "Full Name", "BORN"}, {{"ID", TFieldType::ftInteger}, {"Full Name", TFieldType::ftString},
+                                                 {"BORN", TFieldType::ftDateTime}});
+    table_.Schema = "SQLC";
+    table_.TableName = "People X";
+    // No format: the stand-in has no TIMESTAMP_FORMAT, so the value goes in
+    // as a plain parameter.
+    table_.KeyField = "ID";
+    const auto write = [&](const std::string& loadType, const std::vector<std::string>& row) {
+        table_.LoadType = loadType;
+        auto statement = db2->CreateStatement();
+        statement->SetSql(creator_.GetSql());
+        for (size_t i = 0; i < row.size(); ++i)
+            statement->SetText(statement->ParamIndex(creator_.GetParamName(i)), row[i]);
+        statement->Execute();
+    };
+    // The stand-in has no MERGE; the upsert text is checked to the character above.
+    write("Append", {"1", "Ann", "2001-02-03 04:05:06"});
+    write("Append", {"2", "Bob", "1999-12-31 23:59:59"});
+    write("Update", {"2", "Bob C", "1999-12-31 23:59:58"});
+    auto rows = db2->CreateStatement();
+    rows->SetSql("select ID, \"Full Name\", BORN from SQLC.\"People X\" order by ID");
+    rows->Open();
+    std::vector<std::string> seen;
+    for (; !rows->Eof(); rows->Next())
+        seen.push_back(std::string(rows->Text(0)) + "|" + std::string(rows->Text(1)) + "|" + std::string(rows->Text(2)));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1|Ann|2001-02-03 04:05:06.0", "2|Bob C|1999-12-31 23:59:58.0"}));
 }
 
 // ---- the statements on a real SQLite file

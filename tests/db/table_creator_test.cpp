@@ -6,9 +6,12 @@
 #include "app/app_settings.h"
 #include "db/access/db_access.h"
 #include "db/create_dest_table_command.h"
+#include "db/db_dictionary.h"
 #include "db/sql_executor.h"
 #include "db/table_creator.h"
 #include "platform/error.h"
+#include "platform/strings.h"
+#include "support/db2_standin_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tessaport {
@@ -335,6 +338,76 @@ TEST_F(SqliteTables, AFailedCreateStatementRunsNoIndexStatement) {
     creator.SetTableInfo(&info);
     EXPECT_THROW(creator.CreateTable(), TError);
     EXPECT_TRUE(Rows("select name from sqlite_master").empty());
+}
+
+// Every table of the stand-in's SAMPLE: described by the DB2 dictionary,
+// mapped, and created with its keys and indexes in a new SQLite file.
+TEST_F(SqliteTables, EveryTableOfSampleIsCreatedInSqlite) {
+    RegisterDBHelperClasses();
+    RegisterDictionaryClasses();
+    const auto db2 = test::TDb2Standin::Shared().Connect();
+    db2->ExecSql("CREATE TABLE ODD.\"Lines 'x'\" (\"A b\" INTEGER NOT NULL, \"c-D\" SMALLINT NOT NULL, "
+                 "E VARCHAR(8) DEFAULT 'it''s', PRIMARY KEY (\"A b\", \"c-D\"))");
+    db2->ExecSql("CREATE INDEX ODD.\"ix 'e'\" ON ODD.\"Lines 'x'\" (E)");
+    const auto dictionary = CreateDictionary(*db2);
+    TCreateDestTableCommand command("Sqlite", &executor_,
+                                    [&](const std::string& schema, const std::string& table, TTableInfo& info) {
+                                        info = dictionary->GetTableInfo(schema, table);
+                                    });
+    int created = 0;
+    for (const std::string& schema : dictionary->GetSchemas()) {
+        if (StartsWithText(schema, "SYS")) continue;
+        for (const std::string& table : dictionary->GetTables(schema)) {
+            std::string name;
+            command.CreateFromSourceTable("DB2", schema, name, schema + "_" + table, "", "Sqlite", table);
+            command.CreatePendingIndexes();
+            EXPECT_EQ(name, schema + "_" + table);
+            ++created;
+        }
+    }
+    EXPECT_GT(created, 5);
+    EXPECT_EQ(Rows("select count(*) from sqlite_master where type = 'table' and name <> 'sqlite_sequence'"),
+              std::vector<std::string>{std::to_string(created)});
+    EXPECT_EQ(Rows("select name, pk from pragma_table_info('ODD_Lines ''x''') order by cid"),
+              (std::vector<std::string>{"A b|1", "c-D|2", "E|0"}));
+    EXPECT_EQ(Rows("select dflt_value from pragma_table_info('ODD_Lines ''x''') where name = 'E'"),
+              std::vector<std::string>{"'it''s'"});
+    EXPECT_EQ(Rows("select name from pragma_index_list('ODD_Lines ''x''') where origin = 'c'"),
+              std::vector<std::string>{"ix'e'_ODD_Lines'x'"});
+    EXPECT_EQ(Rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+// The DB2 creator's statements on the stand-in: identity, composite key,
+// indexes, defaults with quotes, names with blanks and mixed case.
+TEST(DB2TableCreator, StatementsRunOnTheStandin) {
+    const auto db2 = test::TDb2Standin::Shared().Connect();
+    TUniSqlExecutor executor;
+    executor.SetConnection(db2.get());
+    TDB2TableCreator creator;
+    creator.SetExecutor(&executor);
+    TTableInfo info = Describe("TC", "Order Lines", {{"Id", "integer"}, {"Line No", "smallint"},
+                                                     {"Note", "varchar(20)"}, {"Flag", "smallint"},
+                                                     {"At", "timestamp"}});
+    info.AutoIncFields.Set("Id", "-1");
+    info.KeyFields.Set("Id", "-1");
+    info.KeyFields.Set("Line No", "-1");
+    info.Defaults = {{"Note", "it's"}, {"Flag", "true"}, {"At", "now"}};
+    info.IndexFields = {{"UX_NOTE", "Note"}, {"IX_FLAG", "Flag,Note"}};
+    info.IndexKinds.Set("UX_NOTE", "UNIQUE");
+    info.IndexKinds.Set("IX_FLAG", "NON_UNIQUE");
+    creator.SetTableInfo(&info);
+    ASSERT_TRUE(creator.CreateTable()) << creator.StatementText();
+    db2->ExecSql("insert into TC.\"Order Lines\" (\"Line No\") values (1)");
+    auto statement = db2->CreateStatement();
+    statement->SetSql("select \"Id\", \"Note\", \"Flag\" from TC.\"Order Lines\"");
+    statement->Open();
+    ASSERT_FALSE(statement->Eof());
+    EXPECT_EQ(statement->Text(0), "1");
+    EXPECT_EQ(statement->Text(1), "it's");
+    EXPECT_EQ(statement->Text(2), "1");
+    // The one-column unique index made its column NOT NULL and keeps it unique.
+    EXPECT_THROW(db2->ExecSql("insert into TC.\"Order Lines\" (\"Line No\", \"Note\") values (2, NULL)"), TError);
+    EXPECT_THROW(db2->ExecSql("insert into TC.\"Order Lines\" (\"Line No\") values (3)"), TError);
 }
 
 }  // namespace
