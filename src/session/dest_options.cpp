@@ -5,6 +5,8 @@
 #include "app/application.h"
 #include "convert/data_writer.h"
 #include "convert/date_format_matcher.h"
+#include "convert/sql_writer.h"
+#include "convert/uni_db_writer.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "db/table_struct.h"
@@ -103,8 +105,17 @@ TTableDestOptions::~TTableDestOptions() {
 }
 
 void TTableDestOptions::CreateWriters() {
-    if (DatabaseWriterCreator()) databaseWriter_ = DatabaseWriterCreator()(*this);
-    if (SqlFileWriterCreator()) sqlFileWriter_ = SqlFileWriterCreator()(*this);
+    if (DatabaseWriterCreator()) {
+        databaseWriter_ = DatabaseWriterCreator()(*this);
+    } else if (factory_ != nullptr) {
+        auto writer = std::make_unique<TUniDBWriter>();
+        writer->SetConnection(&factory_->GetConnection());
+        databaseWriter_ = std::move(writer);
+    }
+    if (SqlFileWriterCreator())
+        sqlFileWriter_ = SqlFileWriterCreator()(*this);
+    else
+        sqlFileWriter_ = std::make_unique<TSqlWriter>();
 }
 
 void TTableDestOptions::SaveToFile(TIniFile& file, const std::string& section) {
@@ -200,8 +211,15 @@ void TTableDestOptions::LoadTableStruct() {
 }
 
 TDataWriter& TTableDestOptions::CreateWriter() {
-    TDataWriter* writer = TableOptions.SqlFileName.empty() ? databaseWriter_.get() : sqlFileWriter_.get();
-    if (writer == nullptr) throw TError("No data writer for the destination in this build.");
+    const bool toFile = !TableOptions.SqlFileName.empty();
+    TDataWriter* writer = toFile ? sqlFileWriter_.get() : databaseWriter_.get();
+    if (writer == nullptr) throw TError("No data writer for the destination table.");
+    if (auto* database = dynamic_cast<TDBWriter*>(writer)) database->SetTableStruct(tableStruct_.get());
+    if (auto* script = dynamic_cast<TSqlWriter*>(writer)) script->SetTableStruct(tableStruct_.get());
+    if (auto* file = dynamic_cast<TFileWriter*>(writer); file != nullptr && toFile) {
+        file->SetFileName(TableOptions.SqlFileName);
+        file->SetEncoding(TableOptions.SqlEncoding);
+    }
     writer_ = writer;
     return *writer_;
 }

@@ -98,9 +98,8 @@ private:
 // "DestFields".
 class TTableDestOptions : public TDestOptions {
 public:
-    // The writers come from the conversion engine, which registers how they
-    // are made: the database writer of the target connection and the SQL
-    // script writer.
+    // How the writers are made; by default the database writer of the
+    // target connection and the SQL script writer. Set to replace them.
     using TWriterCreator = std::function<std::unique_ptr<TDataWriter>(TTableDestOptions& options)>;
     static void SetWriterCreators(TWriterCreator databaseWriter, TWriterCreator sqlFileWriter);
 

@@ -8,6 +8,9 @@
 #include "db/table_struct.h"
 #include "platform/strings.h"
 #include "convert/data_reader.h"
+#include "convert/data_writer.h"
+#include "convert/outputers.h"
+#include "convert/session_executor.h"
 #include "session/convert_session.h"
 #include "session/convert_type_options.h"
 #include "session/dest_set_options.h"
@@ -278,6 +281,57 @@ TEST(ItemMap, SimilarTablesShareOneDestination) {
     EXPECT_EQ(session->ItemDisplayName(1).substr(0, 4), "DB: ");
     EXPECT_NE(session->ItemDisplayName(1).find(", Table: SALES.Order Items"), std::string::npos);
     EXPECT_EQ(session->ItemsWord(), "tables");
+}
+
+}  // namespace
+}  // namespace tessaport
+
+namespace tessaport {
+namespace {
+
+TEST(DestOptions, WritersFollowTheSqlFileSetting) {
+    TSessionEnv& env = TSessionEnv::Get();
+    auto session = env.Factory().NewSession(TConvertTypeOptions::CreateByName("TableToTable"));
+    AimAtProducts(*session);
+    TTableDestOptions& dest = TableDest(*session);
+    dest.PrepareConvert();
+    EXPECT_EQ(dest.ConvertDataWriter().FieldNames(), (std::vector<std::string>{"PRODUCT_CODE", "PRICE"}));
+    EXPECT_NE(dest.ConvertDataWriter().Description().find("PRODUCTS"), std::string::npos);
+    const std::string script = env.NewFolder() + "/out.sql";
+    dest.TableOptions.SqlFileName = script;
+    dest.PrepareConvert();
+    EXPECT_EQ(dest.ConvertDataWriter().Description(), "To File: " + script);
+    EXPECT_TRUE(dest.HasRows());
+    dest.TableOptions.LoadType = "Struct Only";
+    EXPECT_FALSE(dest.HasRows());
+}
+
+TEST(SessionRun, ASavedSessionRunsThroughTheRegisteredExecutor) {
+    TSessionEnv& env = TSessionEnv::Get();
+    env.TargetSql("CREATE TABLE RUN_PRODUCTS (PRODUCT_CODE TEXT, PRICE NUMERIC)");
+    auto session = env.Factory().NewSession(TConvertTypeOptions::CreateByName("TableToTable"));
+    TTableSourceOptions& source = TableSource(*session);
+    source.SetSchema("SALES");
+    source.SetItemName("PRODUCTS");
+    source.SelectedColumns = {"0", "2"};
+    TTableDestOptions& dest = TableDest(*session);
+    dest.TableOptions.TableName = "RUN_PRODUCTS";
+    dest.TableOptions.LoadType = "Append";
+    dest.AddFieldInfoAsIs({"PRODUCT_CODE", "", "", false});
+    dest.AddFieldInfoAsIs({"PRICE", "", "", false});
+    const std::string folder = env.NewFolder();
+    session->SaveToFile(folder + "/run.uld");
+
+    TDBToDBSessionObjectFactory factory;
+    factory.SetExecutorCreator([](const std::string&) { return std::make_unique<TConvertSessionExecutor>(); });
+    factory.SetLogOutputerCreator([](const std::string&, const std::string& logFile) {
+        auto outputer = std::make_unique<TLogConvertOutputer>();
+        outputer->SetLogFile(logFile);
+        return outputer;
+    });
+    EXPECT_TRUE(factory.RunSession(folder + "/run.uld", folder + "/run.log"));
+    const std::string log = test::ReadWholeFile(folder + "/run.log");
+    EXPECT_NE(log.find("Total Convert Records: 4"), std::string::npos) << log;
 }
 
 }  // namespace
