@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "db/access/cli_provider.h"
 #include "db/access/db_access.h"
 #include "platform/error.h"
@@ -70,11 +72,14 @@ TEST(SqlText, Db2ConnectionTextBracesValuesThatCouldAddKeys) {
 }
 
 TEST(SqlText, CliLibraryCandidates) {
+    // The embedded stand-in beside the program is always the last resort.
+    const std::string embedded =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "db2cli/lib/libdb2.so").string();
     unsetenv("IBM_DB_HOME");
-    EXPECT_EQ(ResolveCliLibrary(""), (Pieces{"libdb2.so"}));
+    EXPECT_EQ(ResolveCliLibrary(""), (Pieces{"libdb2.so", embedded}));
     setenv("IBM_DB_HOME", "/opt/ibm/clidriver", 1);
     EXPECT_EQ(ResolveCliLibrary("/drivers/cli"),
-              (Pieces{"/drivers/cli/lib/libdb2.so", "/opt/ibm/clidriver/lib/libdb2.so", "libdb2.so"}));
+              (Pieces{"/drivers/cli/lib/libdb2.so", "/opt/ibm/clidriver/lib/libdb2.so", "libdb2.so", embedded}));
     unsetenv("IBM_DB_HOME");
 }
 
