@@ -103,6 +103,9 @@ void TConvertSession::TakeOptions(TConvertSession& other) {
 
 void TConvertSession::LoadFromFile(const std::string& fileName) {
     auto loaded = LoadedCopy(fileName);
+    // The conversion item points at the options about to go.
+    convertItem_->SetSource(nullptr);
+    convertItem_->SetDestination(nullptr);
     TakeOptions(*loaded);
     TTaskSession::LoadFromFile(fileName);
 }
