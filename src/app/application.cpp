@@ -8,6 +8,8 @@
 
 #include "app/cmdline_processor.h"
 #include "app/log.h"
+#include "convert/outputers.h"
+#include "convert/session_executor.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "platform/error.h"
@@ -225,7 +227,14 @@ int TDBToDB::RunWindow() {
 }
 
 std::unique_ptr<TSessionObjectFactory> TDBToDB::CreateSessionObjectFactory() {
-    return std::make_unique<TDBToDBSessionObjectFactory>();
+    auto factory = std::make_unique<TDBToDBSessionObjectFactory>();
+    factory->SetExecutorCreator([](const std::string&) { return std::make_unique<TConvertSessionExecutor>(); });
+    factory->SetLogOutputerCreator([](const std::string&, const std::string& logFile) {
+        auto outputer = std::make_unique<TLogConvertOutputer>();
+        outputer->SetLogFile(logFile);
+        return outputer;
+    });
+    return factory;
 }
 
 // ---- TTessaport

@@ -99,13 +99,18 @@ std::string TTableCreator::StatementText() const {
 
 void TTableCreator::PrepareNotNullFlags() {
     TTableInfo& info = *info_;
+    // A unique index lets a column hold NULLs; making it NOT NULL in the
+    // target would reject source rows that are valid, so only a column the
+    // description already marks as not null stays so.
+    const TNameValueList described = info.NullFlags;
     info.NullFlags.Clear();
     for (const auto& entry : info.KeyFields.Entries())
         if (StrToBoolDef(entry.value, false)) info.NullFlags.Set(entry.name, "-1");
     for (const auto& entry : info.IndexKinds.Entries()) {
         if (entry.value != "UNIQUE" || !info.IndexFields.Contains(entry.name)) continue;
         const std::string columns = info.IndexFields.Value(entry.name);
-        if (columns.find(',') == std::string::npos) info.NullFlags.Set(columns, "-1");
+        if (columns.find(',') == std::string::npos && described.Value(columns) == "-1")
+            info.NullFlags.Set(columns, "-1");
     }
 }
 

@@ -133,17 +133,21 @@ TEST(TableCreator, ConfiguredDefaultTypeAndTypeLists) {
     EXPECT_EQ(sqlite.NoKeyTypes(), (std::vector<std::string>{"BLOB", "CLOB", "TEXT", "NTEXT"}));
 }
 
-TEST(TableCreator, NotNullFlagsComeFromKeysAndOneColumnUniqueIndexes) {
+TEST(TableCreator, NotNullFlagsComeFromKeysAndNotNullOneColumnUniqueIndexes) {
     TSqliteTableCreator creator;
-    TTableInfo info = Describe("", "t", {{"k", "integer"}, {"u", "integer"}, {"a", "integer"}, {"b", "integer"},
-                                         {"n", "integer"}});
+    TTableInfo info = Describe("", "t", {{"k", "integer"}, {"u", "integer"}, {"v", "integer"}, {"a", "integer"},
+                                         {"b", "integer"}, {"n", "integer"}});
     info.KeyFields.Set("k", "1");
     info.NullFlags.Set("n", "-1");
-    info.IndexFields = {{"ux_u", "u"}, {"ux_ab", "a,b"}};
+    info.NullFlags.Set("u", "-1");
+    info.IndexFields = {{"ux_u", "u"}, {"ux_v", "v"}, {"ux_ab", "a,b"}};
     info.IndexKinds.Set("ux_u", "UNIQUE");
+    info.IndexKinds.Set("ux_v", "UNIQUE");
     info.IndexKinds.Set("ux_ab", "UNIQUE");
     creator.SetTableInfo(&info);
     creator.PrepareNotNullFlags();
+    // A nullable column of a unique index (v) may hold NULLs in the source,
+    // so it stays nullable in the target.
     EXPECT_EQ(info.NullFlags, (TNameValueList{{"k", "-1"}, {"u", "-1"}}));
 }
 
@@ -395,6 +399,7 @@ TEST(DB2TableCreator, StatementsRunOnTheStandin) {
     info.IndexFields = {{"UX_NOTE", "Note"}, {"IX_FLAG", "Flag,Note"}};
     info.IndexKinds.Set("UX_NOTE", "UNIQUE");
     info.IndexKinds.Set("IX_FLAG", "NON_UNIQUE");
+    info.NullFlags.Set("Note", "-1");
     creator.SetTableInfo(&info);
     ASSERT_TRUE(creator.CreateTable()) << creator.StatementText();
     db2->ExecSql("insert into TC.\"Order Lines\" (\"Line No\") values (1)");
