@@ -41,7 +41,9 @@ int TDestTableOptions::LoadTypeCode(const std::string& loadType) {
     if (loadType == kLoadTypeAppend) return 0;
     if (loadType == kLoadTypeUpdate) return 2;
     if (loadType == kLoadTypeUpsert) return 3;
-    if (loadType == kLoadTypeStructOnly) return -1;
+    // "Struct Only" needs a code of its own: without one, a file saved over
+    // an older session kept that session's code and ran as a load again.
+    if (loadType == kLoadTypeStructOnly) return 4;
     return 1;  // Replace, and an empty load type
 }
 
@@ -51,14 +53,14 @@ std::string TDestTableOptions::LoadTypeOfCode(int64_t code) {
         case 1: return kLoadTypeReplace;
         case 2: return kLoadTypeUpdate;
         case 3: return kLoadTypeUpsert;
+        case 4: return kLoadTypeStructOnly;
         default: return {};
     }
 }
 
 void TDestTableOptions::SaveToFile(TIniFile& file, const std::string& section) {
     file.WriteString(section, "DestTable", TableName);
-    const int code = LoadTypeCode(LoadType);
-    if (code >= 0) file.WriteInteger(section, "LoadType", code);
+    file.WriteInteger(section, "LoadType", LoadTypeCode(LoadType));
     if (LoadType == kLoadTypeUpdate || LoadType == kLoadTypeUpsert) file.WriteString(section, "UpdateKey", UpdateKey);
     file.WriteString(section, "SaveToSqlFile", SqlFileName);
     file.WriteString(section, "SqlToSqlEncoding", SqlEncoding);

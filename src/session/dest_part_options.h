@@ -47,7 +47,7 @@ public:
     void LoadFromFile(TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
 
-    // The number of a load type in the file; -1 for "Struct Only".
+    // The number of a load type in the file; 4 for "Struct Only".
     static int LoadTypeCode(const std::string& loadType);
     // The load type of a number; empty for an unknown one.
     static std::string LoadTypeOfCode(int64_t code);

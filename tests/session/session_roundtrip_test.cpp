@@ -304,6 +304,14 @@ TEST(DestOptions, WritersFollowTheSqlFileSetting) {
     EXPECT_TRUE(dest.HasRows());
     dest.TableOptions.LoadType = "Struct Only";
     EXPECT_FALSE(dest.HasRows());
+
+    // Saved over a session that loaded rows, it stays a structure-only run.
+    const std::string file = env.NewFolder() + "/struct.uld";
+    test::WriteWholeFile(file, "[Load]\nLoadType=0\n");
+    dest.TableOptions.SqlFileName.clear();
+    session->SaveToFile(file);
+    auto reloaded = env.Factory().OpenSession(file);
+    EXPECT_EQ(TableDest(dynamic_cast<TConvertSession&>(*reloaded)).TableOptions.LoadType, "Struct Only");
 }
 
 TEST(SessionRun, ASavedSessionRunsThroughTheRegisteredExecutor) {
