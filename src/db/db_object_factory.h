@@ -5,9 +5,12 @@
 
 namespace tessaport {
 
+class TDateFormatParser;
 class TDBConnection;
 class TDBDictionary;
 class TDBLogon;
+class TDBReader;
+class TUniDBWriter;
 class TUniSqlExecutor;
 
 // The per-database factory: logon (with its connection) of one database kind.
@@ -46,6 +49,23 @@ class TDBConvertObjectFactory {
 public:
     TDBConvertObjectFactory();
     virtual ~TDBConvertObjectFactory();
+
+    void SetConnection(TDBConnection* connection) { connection_ = connection; }
+    TDBConnection* Connection() const { return connection_; }
+    // KindCode of the connection's provider name.
+    std::string GetDBType() const;
+    // The DB2 reader for "DB2", the generic reader for any other kind, given
+    // the connection.
+    std::unique_ptr<TDBReader> CreateReader() const;
+    // CreateReader with the configured read buffer as rows per fetch.
+    std::unique_ptr<TDBReader> CreateReaderWithFetch() const;
+    std::unique_ptr<TUniDBWriter> CreateWriter() const;
+    static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& kind);
+
+private:
+    TDBConnection& RequireConnection() const;
+
+    TDBConnection* connection_ = nullptr;
 };
 
 }  // namespace tessaport

@@ -108,9 +108,9 @@ void TTableDestOptions::CreateWriters() {
     if (DatabaseWriterCreator()) {
         databaseWriter_ = DatabaseWriterCreator()(*this);
     } else if (factory_ != nullptr) {
-        auto writer = std::make_unique<TUniDBWriter>();
-        writer->SetConnection(&factory_->GetConnection());
-        databaseWriter_ = std::move(writer);
+        TDBConvertObjectFactory writers;
+        writers.SetConnection(&factory_->GetConnection());
+        databaseWriter_ = writers.CreateWriter();
     }
     if (SqlFileWriterCreator())
         sqlFileWriter_ = SqlFileWriterCreator()(*this);

@@ -122,15 +122,9 @@ TDBReader& TSourceOptions::EnsureReader() {
     if (reader_) return *reader_;
     // Made on first use, on the source connection as it is then: a session
     // can be built before the logon.
-    TDBObjectFactory& factory = Factory();
-    std::unique_ptr<TUniDBReader> reader;
-    if (SameText(factory.GetDBType(), "DB2"))
-        reader = std::make_unique<TDB2Reader>();
-    else
-        reader = std::make_unique<TUniDBReader>();
-    reader->SetConnection(&factory.GetConnection());
-    reader->SetFetchRows(TAppConfig::EffectiveReadBuffer());
-    reader_ = std::move(reader);
+    TDBConvertObjectFactory readers;
+    readers.SetConnection(&Factory().GetConnection());
+    reader_ = readers.CreateReaderWithFetch();
     return *reader_;
 }
 

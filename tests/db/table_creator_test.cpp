@@ -275,6 +275,7 @@ void DescribeDB2Orders(const std::string& schema, const std::string& table, TTab
     info.KeyFields.Set("Order No", "-1");
     info.KeyFields.Set("LINE", "-1");
     info.NullFlags.Set("Order No", "-1");
+    info.NullFlags.Set("CODE", "-1");
     info.Defaults = {{"Amount", "0.00"}, {"CODE", "'A''B'"}, {"TS", "CURRENT TIMESTAMP"}, {"R", "NULL"}};
     info.IndexFields = {{"PK_ORDERS", "Order No,LINE"}, {"UX_CODE", "CODE"}, {"IX_NAME", "Item Name,DT"}};
     info.IndexKinds.Set("PK_ORDERS", "UNIQUE");
