@@ -147,6 +147,22 @@ void TSourceOptions::CheckColumnSelection() {
     }
 }
 
+const TSampleRows& TSourceOptions::ConvertSampleRows() {
+    if (SelectedColumns.empty()) return PreviewRows;
+    sampleRows_.clear();
+    for (const std::vector<std::string>& row : PreviewRows) {
+        std::vector<std::string> values;
+        values.reserve(SelectedColumns.size());
+        for (const std::string& index : SelectedColumns) {
+            const int at = StrToIntDef(index, -1);
+            values.push_back(at >= 0 && static_cast<size_t>(at) < row.size() ? row[static_cast<size_t>(at)]
+                                                                              : std::string());
+        }
+        sampleRows_.push_back(std::move(values));
+    }
+    return sampleRows_;
+}
+
 void TSourceOptions::SelectAllColumns() {
     SelectedColumns.clear();
     for (size_t i = 0; i < ColumnNames.size(); ++i) SelectedColumns.push_back(std::to_string(i));

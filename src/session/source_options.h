@@ -73,7 +73,9 @@ public:
     // ---- the item's view (TConvertItemSource)
     TDataReader& ConvertDataReader() override { return GetDataReader(); }
     TTableStruct& ConvertTableStruct() override { return TableStruct(); }
-    const TSampleRows& ConvertSampleRows() override { return PreviewRows; }
+    // The preview rows as the conversion reads them: the chosen columns, in
+    // choice order, so a destination field's index finds its own values.
+    const TSampleRows& ConvertSampleRows() override;
     std::string ConvertDescription() override { return Describe(); }
     int SelectedColumnCount() override { return static_cast<int>(SelectedColumns.size()); }
     int OriginColumnCount() override { return static_cast<int>(ColumnNames.size()); }
@@ -96,6 +98,7 @@ protected:
     std::unique_ptr<TDBTableStruct> tableStruct_;
     std::unique_ptr<TPartColumnDataReaderAdapter> columnAdapter_;
     TDBObjectFactory* factory_;
+    TSampleRows sampleRows_;
 };
 
 // A source table. Keys "Columns", "SourceSchema", "ShowViews",

@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "db/access/memory_rows.h"
 #include "platform/error.h"
@@ -127,7 +130,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<TDBFieldDef> defs_;
     std::vector<bool> kindByValue_;
-    static constexpr size_t kNumberTextSize = 24;
+    static constexpr size_t kNumberTextSize = 32;
     std::vector<std::array<char, kNumberTextSize>> numberText_;
     std::vector<std::pair<int, int>> bindings_;  // sqlite parameter index, our parameter index
     bool active_ = false;
@@ -363,6 +366,23 @@ std::string_view TSqliteStatement::Text(int index) {
             char* buffer = numberText_[static_cast<size_t>(index)].data();
             const auto result = std::to_chars(buffer, buffer + kNumberTextSize, sqlite3_column_int64(stmt, index));
             return std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
+        }
+        case SQLITE_FLOAT: {
+            // The shortest text that reads back as the same number: the
+            // engine's own text keeps 15 digits only. A whole number keeps
+            // the engine's ".0" (also before an exponent).
+            char* buffer = numberText_[static_cast<size_t>(index)].data();
+            const double value = sqlite3_column_double(stmt, index);
+            char* end = std::to_chars(buffer, buffer + kNumberTextSize - 2, value).ptr;
+            std::string_view text(buffer, static_cast<size_t>(end - buffer));
+            if (std::isfinite(value) && text.find('.') == std::string_view::npos) {
+                const size_t exponent = std::min(text.find('e'), text.size());
+                std::memmove(buffer + exponent + 2, buffer + exponent, text.size() - exponent);
+                buffer[exponent] = '.';
+                buffer[exponent + 1] = '0';
+                end += 2;
+            }
+            return std::string_view(buffer, static_cast<size_t>(end - buffer));
         }
         case SQLITE_BLOB: {
             const void* data = sqlite3_column_blob(stmt, index);

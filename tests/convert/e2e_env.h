@@ -1,0 +1,284 @@
+// What the end-to-end conversion tests share: the DB2 stand-in's SAMPLE as
+// the source, a fresh SQLite file per target, sessions of every kind built in
+// code, runs through the executor with the log outputer (the command line's
+// way), the run log split into its lines, and the global log captured.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/log.h"
+#include "app/startup.h"
+#include "convert/grid_data_converter.h"
+#include "convert/outputers.h"
+#include "convert/session_executor.h"
+#include "db/access/db_access.h"
+#include "db/db_dictionary.h"
+#include "db/db_logon.h"
+#include "db/db_object_factory.h"
+#include "db/table_creator.h"
+#include "platform/error.h"
+#include "session/convert_session.h"
+#include "session/convert_type_options.h"
+#include "session/dest_options.h"
+#include "session/dest_set_options.h"
+#include "session/item_map_column_options.h"
+#include "session/item_map_options.h"
+#include "session/row_select_options.h"
+#include "session/session_object_factory.h"
+#include "session/source_options.h"
+#include "session/source_set_options.h"
+#include "support/db2_standin_fixture.h"
+#include "support/pg_server.h"
+#include "support/temp_dir.h"
+
+namespace tessaport::e2e {
+
+// The source (SAMPLE) and the session factory, published in the
+// process-wide stores as the application does; built once.
+class TEnv {
+public:
+    static TEnv& Get() {
+        static TEnv env;
+        return env;
+    }
+    TDBObjectFactory& Source() { return *source_; }
+    TDBToDBSessionObjectFactory& Sessions() { return *sessions_; }
+
+private:
+    TEnv() {
+        RunStartupRegistrations();
+        RegisterDictionaryClasses();
+        RegisterTableCreatorClasses();
+        // The DB2-to-SQLite application reads dates as text.
+        UConvertGlobalStore::readsDatesAsText = true;
+        source_ = std::make_unique<TDBObjectFactory>("DB2");
+        test::TDb2Standin::Shared().Configure(source_->GetLogon().GetConnection());
+        source_->GetLogon().GetConnection().Connect();
+        sessions_ = std::make_unique<TDBToDBSessionObjectFactory>();
+        UDBGlobalStore::sourceFactory = source_.get();
+        UConvertGlobalStore::sessionObjectFactory = sessions_.get();
+    }
+
+    std::unique_ptr<TDBObjectFactory> source_;
+    std::unique_ptr<TDBToDBSessionObjectFactory> sessions_;
+};
+
+// A fresh folder with an SQLite target file, published as the target of the
+// sessions made while it lives.
+class TTarget {
+public:
+    TTarget() {
+        TEnv::Get();
+        factory_ = std::make_unique<TDBObjectFactory>("Sqlite");
+        if (!factory_->GetLogon().LoginFromCmd(TNameValueList{{"sqlite_database", File()}}))
+            throw TError("SQLite logon failed");
+        UDBGlobalStore::targetFactory = factory_.get();
+    }
+    ~TTarget() {
+        if (UDBGlobalStore::targetFactory == factory_.get()) UDBGlobalStore::targetFactory = nullptr;
+    }
+    std::string File() const { return dir_.File("target.db"); }
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+    TDBObjectFactory& Factory() { return *factory_; }
+    TDBConnection& Connection() { return factory_->GetConnection(); }
+    void Exec(const std::string& sql) { Connection().ExecSql(sql); }
+
+private:
+    test::TTempDir dir_{"e2e"};
+    std::unique_ptr<TDBObjectFactory> factory_;
+};
+
+// One value as read through a connection: NULL, or its text or bytes.
+using TValue = std::optional<std::string>;
+using TTable = std::vector<std::vector<TValue>>;
+
+inline TTable ReadRows(TDBConnection& connection, const std::string& sql) {
+    auto statement = connection.CreateStatement();
+    statement->SetSql(sql);
+    statement->Open();
+    TTable rows;
+    for (; !statement->Eof(); statement->Next()) {
+        std::vector<TValue> row;
+        for (int i = 0; i < statement->FieldCount(); ++i)
+            row.push_back(statement->IsNull(i) ? TValue() : TValue(std::string(statement->Bytes(i))));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The rows of a query as "a|b" texts, NULL shown as <null>.
+inline std::vector<std::string> RowTexts(TDBConnection& connection, const std::string& sql) {
+    std::vector<std::string> out;
+    for (const auto& row : ReadRows(connection, sql)) {
+        std::string text;
+        for (size_t i = 0; i < row.size(); ++i) text += (i ? "|" : "") + (row[i] ? *row[i] : "<null>");
+        out.push_back(text);
+    }
+    return out;
+}
+
+inline std::string Scalar(TDBConnection& connection, const std::string& sql) {
+    const TTable rows = ReadRows(connection, sql);
+    if (rows.empty() || rows[0].empty() || !rows[0][0]) return "<null>";
+    return *rows[0][0];
+}
+
+// The run log's texts, one per logged line, without the time stamps.
+inline std::vector<std::string> LogTexts(const std::string& file) {
+    std::vector<std::string> lines;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return lines;
+    const std::string text = test::ReadWholeFile(file);
+    size_t pos = 0;
+    while (pos + 2 <= text.size()) {
+        size_t end = text.find("\r\n[", pos);
+        if (end == std::string::npos) end = text.size() - 2;
+        const std::string line = text.substr(pos, end - pos);
+        const size_t open = line.find("] ");
+        lines.push_back(open == std::string::npos ? line : line.substr(open + 2));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line == text) return true;
+    return false;
+}
+
+// Captures what reaches the global logger while it lives.
+class TLogCapture {
+public:
+    TLogCapture() { TLog::GetGlobalLogger().AddAppender(&appender_); }
+    ~TLogCapture() { TLog::GetGlobalLogger().RemoveAppender(&appender_); }
+    std::string Text() const { return appender_.GetText(); }
+    // A logged message equal to the text (after its level tag).
+    bool Has(const std::string& message) const {
+        const std::string text = Text();
+        for (const char* tag : {"[debug]\t", "[info]\t", "[warn]\t", "[error]\t"}) {
+            if (text.find(std::string(tag) + message + "\r\n") != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    TMemoryLogAppender appender_;
+};
+
+// The outcome of a run through the executor and the log outputer.
+struct TRunResult {
+    bool executed = false;
+    bool allSucceeded = false;
+    int64_t totalRecords = 0;
+    std::vector<std::string> failedNames;
+    std::vector<std::string> log;
+};
+
+// Runs the session as the command line does; the log goes to logFile.
+// onProgress, when set, is called after each row with the executor.
+inline TRunResult RunSession(TConvertSession& session, const std::string& logFile,
+                      std::function<void(TConvertSessionExecutor&)> onProgress = {}) {
+    std::filesystem::remove(logFile);
+    TLogConvertOutputer outputer;
+    outputer.SetLogFile(logFile);
+    TConvertSessionExecutor executor;
+    executor.SetSession(&session);
+    executor.SetOutputer(&outputer);
+    // The converter calls the event pump after every row, as in the window.
+    static std::function<void()> pumpCall;
+    if (onProgress) {
+        pumpCall = [&executor, onProgress] { onProgress(executor); };
+        SetEventPump([] { pumpCall(); });
+    }
+    struct TPumpReset {
+        ~TPumpReset() {
+            SetEventPump(nullptr);
+            pumpCall = nullptr;
+        }
+    } pumpReset;
+    TRunResult result;
+    result.executed = executor.Execute();
+    result.allSucceeded = executor.AllSucceeded();
+    result.totalRecords = executor.TotalRecords();
+    result.failedNames = executor.FailedNames();
+    result.log = LogTexts(logFile);
+    return result;
+}
+
+// ---- sessions of the four kinds
+
+inline std::unique_ptr<TConvertSession> NewSession(const std::string& convertType) {
+    return TEnv::Get().Sessions().NewSession(TConvertTypeOptions::CreateByName(convertType));
+}
+
+inline TTableSourceOptions& TableSource(TConvertSession& session) {
+    return dynamic_cast<TTableSourceOptions&>(session.SourceSetOptions().SourceOptions());
+}
+inline TQuerySourceOptions& QuerySource(TConvertSession& session) {
+    return dynamic_cast<TQuerySourceOptions&>(session.SourceSetOptions().SourceOptions());
+}
+inline TTableDestOptions& TableDest(TConvertSession& session) {
+    return dynamic_cast<TTableDestOptions&>(session.DestSetOptions().DestOptions());
+}
+inline TSchemaChoiceOptions& Choice(TConvertSession& session) {
+    auto& set = dynamic_cast<TNItemSourceSetOptions&>(session.SourceSetOptions());
+    return dynamic_cast<TSchemaChoiceOptions&>(set.ChoiceOptions());
+}
+inline TNToNItemMapOptions& NToNMap(TConvertSession& session) {
+    return dynamic_cast<TNToNItemMapOptions&>(session.ItemMapOptions());
+}
+inline TSchemaContainOptions& Container(TConvertSession& session) {
+    auto& dest = dynamic_cast<TNItemDestSetOptions&>(session.DestSetOptions());
+    return dynamic_cast<TSchemaContainOptions&>(dest.ContainOptions());
+}
+
+// Tables To Tables: the tables of a schema, each into a table of the same
+// name created in the target.
+inline std::unique_ptr<TConvertSession> TablesToNewTables(const std::string& schema,
+                                                          const std::vector<std::string>& tables,
+                                                          const std::string& loadType = "Replace") {
+    auto session = NewSession("TableSetToTableSet");
+    Choice(*session).SchemaOptions.Schema = schema;
+    Choice(*session).ItemsOptions.Items = tables;
+    Container(*session).LoadTypeOptions.LoadType = loadType;
+    for (const std::string& table : tables) NToNMap(*session).Items.push_back({true, table, "To Be Created"});
+    return session;
+}
+
+// Table To Table into an existing target table, columns by name.
+inline std::unique_ptr<TConvertSession> TableToTable(const std::string& schema, const std::string& table,
+                                                     const std::vector<std::string>& sourceColumns,
+                                                     const std::string& destTable,
+                                                     const std::vector<TDestItemInfo>& destFields,
+                                                     const std::string& loadType, const std::string& key = "") {
+    auto session = NewSession("TableToTable");
+    TTableSourceOptions& source = TableSource(*session);
+    source.SetSchema(schema);
+    source.SetItemName(table);
+    source.LoadPreview();
+    source.SelectedColumns.clear();
+    for (const std::string& column : sourceColumns) {
+        const auto found = std::find(source.ColumnNames.begin(), source.ColumnNames.end(), column);
+        if (found == source.ColumnNames.end()) throw TError("no source column " + column);
+        source.SelectedColumns.push_back(std::to_string(found - source.ColumnNames.begin()));
+    }
+    TTableDestOptions& dest = TableDest(*session);
+    dest.TableOptions.TableName = destTable;
+    dest.TableOptions.LoadType = loadType;
+    dest.TableOptions.UpdateKey = key;
+    for (const TDestItemInfo& field : destFields) dest.AddFieldInfoAsIs(field);
+    dest.LoadTableStruct();
+    return session;
+}
+
+}  // namespace tessaport::e2e
