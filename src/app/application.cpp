@@ -8,6 +8,7 @@
 
 #include "app/cmdline_processor.h"
 #include "app/log.h"
+#include "batch/batch_file_creator.h"
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
 #include "db/db_logon.h"
@@ -138,11 +139,17 @@ TConvertApp::TConvertApp(const std::string& programPath, std::vector<std::string
 void TConvertApp::Initialize() {
     sessionObjectFactory_ = CreateSessionObjectFactory();
     CreateDBObjects();
+    batchFileCreator_ = std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetTargetLogonOption());
     UConvertGlobalStore::sessionObjectFactory = sessionObjectFactory_.get();
     UConvertGlobalStore::readsDatesAsText = ReadsDatesAsText();
 }
 
+void TConvertApp::FreeBatchFileCreator() {
+    batchFileCreator_.reset();
+}
+
 TConvertApp::~TConvertApp() {
+    batchFileCreator_.reset();
     UConvertGlobalStore::sessionObjectFactory = nullptr;
     sessionObjectFactory_.reset();
 }
@@ -186,6 +193,7 @@ void TDBConvertApp::CreateDBObjects() {
 }
 
 void TDBConvertApp::FreeDBObjects() {
+    FreeBatchFileCreator();
     UDBGlobalStore::sourceFactory = nullptr;
     UDBGlobalStore::targetFactory = nullptr;
     UDBConvertGlobalStore::sourceFactory = nullptr;
@@ -208,6 +216,14 @@ bool TDBConvertApp::RunCommandLine() {
 
 std::string TDBConvertApp::GetSystemInfo() const {
     return TApp::GetSystemInfo();
+}
+
+TDBLogonOption* TDBConvertApp::GetSourceLogonOption() const {
+    return sourceFactory_ ? &sourceFactory_->GetLogon().GetLogonOption() : nullptr;
+}
+
+TDBLogonOption* TDBConvertApp::GetTargetLogonOption() const {
+    return targetFactory_ ? &targetFactory_->GetLogon().GetLogonOption() : nullptr;
 }
 
 std::string TDBConvertApp::GetSourceDBInfo() const {

@@ -9,7 +9,9 @@
 namespace tessaport {
 
 class TDBConvertObjectFactory;
+class TDBLogonOption;
 class TDBObjectFactory;
+class TLogonBatchFileCreator;
 class TFileLogAppender;
 class TSessionObjectFactory;
 
@@ -59,6 +61,12 @@ public:
 
     virtual bool ReadsDatesAsText() const { return false; }
     TSessionObjectFactory* GetSessionObjectFactory() const { return sessionObjectFactory_.get(); }
+    // The Create Batch File dialogs' opener, given the two logons' options.
+    TLogonBatchFileCreator* GetBatchFileCreator() const { return batchFileCreator_.get(); }
+    // The connection options of the source and target logons; null when
+    // there is no such database.
+    virtual TDBLogonOption* GetSourceLogonOption() const { return nullptr; }
+    virtual TDBLogonOption* GetTargetLogonOption() const { return nullptr; }
 
 protected:
     TConvertApp(const std::string& programPath, std::vector<std::string> args);
@@ -68,9 +76,12 @@ protected:
     virtual std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() = 0;
     virtual void CreateDBObjects() = 0;
     virtual void FreeDBObjects() = 0;
+    // Freed before the logons whose options it holds.
+    void FreeBatchFileCreator();
 
 private:
     std::unique_ptr<TSessionObjectFactory> sessionObjectFactory_;
+    std::unique_ptr<TLogonBatchFileCreator> batchFileCreator_;
 };
 
 class TDBConvertApp : public TConvertApp {
@@ -84,6 +95,8 @@ public:
     virtual std::string GetTargetDBKind() const { return "Sqlite"; }
     std::string GetSourceDBInfo() const;
     std::string GetTargetDBInfo() const;
+    TDBLogonOption* GetSourceLogonOption() const override;
+    TDBLogonOption* GetTargetLogonOption() const override;
 
     TDBObjectFactory* SourceDBObjectFactory() const { return sourceFactory_.get(); }
     TDBObjectFactory* TargetDBObjectFactory() const { return targetFactory_.get(); }

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/log.h"
+#include "batch/batch_options.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "platform/error.h"
@@ -87,6 +88,8 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
     WarnUnknownParams();
     sessionFile_ = Param("session");
     if (!LogonDatabases()) return false;
+    batchFile_ = Param("batchfile");
+    if (!batchFile_.empty()) return CreateBatchFile();
     workspaceFile_ = Param("workspace");
     if (!workspaceFile_.empty()) return RunWorkspace();
     if (!sessionFile_.empty()) return RunSessionFile();
@@ -98,7 +101,7 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
         sqlTarget_ = target;
         return RunSqlFile();
     }
-    Logger().Error("Nothing to run: give a session, workspace, source_sql, dest_sql or sql parameter.");
+    Logger().Error("Nothing to run: give a batchfile, session, workspace, source_sql, dest_sql or sql parameter.");
     return false;
 }
 
@@ -217,12 +220,42 @@ bool TDBConvertCmdLineProcessor::RunSqlFile() {
     return done;
 }
 
+// What the Create Batch File dialog does, for a machine without a window:
+// the logons just made prove the parameters; their options go into the
+// session file and the script runs it later.
+bool TDBConvertCmdLineProcessor::CreateBatchFile() {
+    if (!sessionFile_.empty() && !FileExists(sessionFile_)) {
+        Logger().Error("session file: " + sessionFile_ + " not exists.");
+        return false;
+    }
+    if (!sessionFile_.empty() &&
+        (SessionObjectFactory() == nullptr || !SessionObjectFactory()->IsSessionFile(sessionFile_))) {
+        Logger().Error("invalid session file: " + sessionFile_);
+        return false;
+    }
+    TLogonBatchOptions options(sourceFactory_ != nullptr ? &sourceFactory_->GetLogon().GetLogonOption() : nullptr,
+                               targetFactory_ != nullptr ? &targetFactory_->GetLogon().GetLogonOption() : nullptr);
+    options.SessionFile = sessionFile_;
+    options.LogFile = LogFile();
+    options.BatchFile = batchFile_;
+    if (!options.ValidateBatch()) {
+        Logger().Error(options.Message);
+        // Without a log file the message would reach no one.
+        if (LogFile().empty()) std::cerr << options.Message << std::endl;
+        return false;
+    }
+    options.CreateBatchFile();
+    Logger().Info("File " + batchFile_ + " Created.");
+    return true;
+}
+
 bool TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const std::string& logFile) {
     return factory_->RunSession(sessionFile, logFile);
 }
 
 const std::vector<std::string>& KnownParameterNames() {
     static const std::vector<std::string> names = {
+        "batchfile",
         "logfile",      "session",       "workspace",    "source_sql",      "dest_sql",      "sql",
         "db2_username", "username",      "db2_password", "password",        "db2_server",    "server",
         "db2_protocol", "protocol",      "db2_hostname", "hostname",        "db2_port",      "port",
@@ -236,6 +269,10 @@ std::string UsageText(const std::string& programName) {
            "window opens; with parameters the program runs unattended and writes only its log.\n"
            "\n"
            "What to run (the first given wins):\n"
+           "  batchfile=FILE        log on, then write the logons into the session file's\n"
+           "                        [SourceDB] and [TargetDB] sections and FILE, a shell\n"
+           "                        script that runs session= with logfile= unattended\n"
+           "                        (for cron); the session is not run now\n"
            "  workspace=FILE        run every session file listed in FILE, one per line\n"
            "  session=FILE          run one session file (.uld, .ulq, .ula, .uls); without\n"
            "                        database parameters its [SourceDB] and [TargetDB]\n"

@@ -70,8 +70,10 @@ private:
     bool RunWorkspace();
     bool RunSessionFile();
     bool RunSqlFile();
+    bool CreateBatchFile();
     void WarnUnknownParams();
 
+    std::string batchFile_;
     std::string workspaceFile_;
     std::string sessionFile_;
     std::string sqlFile_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +9,10 @@
 #include "app/log.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
+#include "db/options/db_logon_option.h"
 #include "platform/error.h"
+#include "platform/ini_file.h"
+#include "platform/strings.h"
 #include "session/session_object_factory.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +56,21 @@ public:
 
 private:
     TJournal& journal_;
+};
+
+// A logon that keeps the options it was given, as a real one does, without
+// connecting anywhere.
+class TOptionsLogon : public TDBLogon {
+public:
+    explicit TOptionsLogon(const std::string& kind) : TDBLogon(kind) {}
+    bool LoginFromCmd(const TNameValueList& params) override {
+        GetLogonOption().LoadFromParams(params);
+        return connected_ = true;
+    }
+    bool IsConnected() const override { return connected_; }
+
+private:
+    bool connected_ = false;
 };
 
 class TFakeSessionFactory : public TSessionObjectFactory {
@@ -200,6 +219,53 @@ TEST_F(CmdLine, SqlFileIsLoggedAndAFailedStatementFailsTheRun) {
 TEST_F(CmdLine, UnknownParameterIsWarnedAbout) {
     EXPECT_FALSE(Run({"sesion={dir}/a.uld", "logfile={dir}/run.log"}));
     EXPECT_NE(Log().find("[warn]\tUnknown parameter: sesion\r\n"), std::string::npos);
+}
+
+struct TBatchCase {
+    std::vector<std::string> args;
+    std::string logged;
+    bool created;
+};
+
+TEST_F(CmdLine, BatchFileComesFirstChecksLikeTheDialogAndRunsNothing) {
+    RegisterLogonOptionClasses();
+    const std::string session = File("a.uld", "[Load]\r\nConvertType=TableToTable\r\n");
+    File("t.db", "");
+    File("ws.txt", session + "\n");
+    const std::string script = dir.File("run.sh");
+    const std::vector<std::string> logon = {"db2_server=SAMPLE", "db2_username=u", "db2_password=p",
+                                            "sqlite_database=" + dir.File("t.db")};
+    const std::vector<TBatchCase> cases = {
+        {{"batchfile={dir}/run.sh", "db2_password="}, "[error]\tPlease enter Password.\r\n", false},
+        {{"batchfile={dir}/run.sh", "session={dir}/none.uld"},
+         "[error]\tsession file: " + dir.File("none.uld") + " not exists.\r\n", false},
+        {{"batchfile={dir}/run.sh"}, "[error]\tPlease enter sessoin file name.\r\n", false},
+        {{"batchfile={dir}/run.sh", "session={dir}/a.uld", "workspace={dir}/ws.txt", "sql={dir}/ws.txt"},
+         "[info]\tFile " + script + " Created.\r\n", true},
+    };
+    for (const TBatchCase& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args) arg = ReplaceAll(arg, "{dir}", dir.Path().string());
+        args.push_back("logfile=" + dir.File("run.log"));
+        args.insert(args.end(), logon.begin(), logon.end());
+        TDBObjectFactory source("DB2", std::make_unique<TOptionsLogon>("DB2"));
+        TDBObjectFactory target("Sqlite", std::make_unique<TOptionsLogon>("Sqlite"));
+        TFakeSessionFactory sessions(journal);
+        TDBConvertCmdLineProcessor processor(args);
+        processor.SetSourceDBObjectFactory(&source);
+        processor.SetTargetDBObjectFactory(&target);
+        processor.SetSessionObjectFactory(&sessions);
+        EXPECT_EQ(processor.Execute(), c.created) << c.logged;
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        EXPECT_EQ(std::filesystem::exists(script), c.created) << c.logged;
+    }
+    EXPECT_TRUE(journal.empty()) << "nothing ran";
+    EXPECT_EQ(Log().find("Unknown parameter"), std::string::npos);
+    TIniFile ini(session);
+    EXPECT_EQ(ini.ReadString("SourceDB", "Username"), "u");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Database"), dir.File("t.db"));
+    EXPECT_EQ(ini.ReadString("Load", "ConvertType"), "TableToTable");
+    EXPECT_NE(UsageText("tessaport").find("  batchfile=FILE "), std::string::npos);
 }
 
 TEST_F(CmdLine, NoArgumentsOrUnwritableLogFail) {
