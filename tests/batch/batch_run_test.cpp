@@ -59,10 +59,11 @@ int64_t Db2Count(const std::string& table) {
     return statement->Int64(0);
 }
 
-// A TableToTable session from SALES.PRODUCTS into RUN_PRODUCTS, built with
-// the session model and saved, as the window saves it; the target file gets
-// the destination table.
-void SaveSession(const std::string& sessionFile, const std::string& targetFile) {
+// A TableToTable session from SALES.PRODUCTS into a table of the target
+// file (created here), built with the session model and saved, as the window
+// saves it.
+void SaveSession(const std::string& sessionFile, const std::string& targetFile,
+                 const std::string& table = "RUN_PRODUCTS") {
     RunStartupRegistrations();
     RegisterDictionaryClasses();
     RegisterTableCreatorClasses();
@@ -71,7 +72,7 @@ void SaveSession(const std::string& sessionFile, const std::string& targetFile) 
     source.GetLogon().GetConnection().Connect();
     TDBObjectFactory target("Sqlite");
     ASSERT_TRUE(target.GetLogon().LoginFromCmd(TNameValueList{{"sqlite_database", targetFile}}));
-    target.GetLogon().GetConnection().ExecSql("CREATE TABLE RUN_PRODUCTS (PRODUCT_CODE TEXT, PRICE NUMERIC)");
+    target.GetLogon().GetConnection().ExecSql("CREATE TABLE " + table + " (PRODUCT_CODE TEXT, PRICE NUMERIC)");
     TDBToDBSessionObjectFactory sessions;
     UDBGlobalStore::sourceFactory = &source;
     UDBGlobalStore::targetFactory = &target;
@@ -82,7 +83,7 @@ void SaveSession(const std::string& sessionFile, const std::string& targetFile) 
     from.SetItemName("PRODUCTS");
     from.SelectedColumns = {"0", "2"};
     auto& to = dynamic_cast<TTableDestOptions&>(session->DestSetOptions().DestOptions());
-    to.TableOptions.TableName = "RUN_PRODUCTS";
+    to.TableOptions.TableName = table;
     to.TableOptions.LoadType = "Append";
     to.AddFieldInfoAsIs({"PRODUCT_CODE", "", "", false});
     to.AddFieldInfoAsIs({"PRICE", "", "", false});
@@ -141,6 +142,43 @@ TEST(BatchRun, BatchFileMadeOnTheCommandLineRunsTheSessionAsCronWould) {
     EXPECT_EQ(SqliteCount(target, "RUN_PRODUCTS"), rows) << text;
     EXPECT_NE(text.find("[info]\t" + session + "\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+}
+
+TEST(WorkspaceRun, EverySessionOfTheWorkspaceRunsWithOneLog) {
+    test::TDb2Standin::Shared();
+    test::TTempDir dir("workspace");
+    const std::string target = dir.File("target.db");
+    const std::string first = dir.File("first run's $x.uld");
+    const std::string second = dir.File("second.uld");
+    SaveSession(first, target, "FIRST_COPY");
+    SaveSession(second, target, "SECOND_COPY");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string workspace = dir.File("all.txt");
+    test::WriteWholeFile(workspace, first + "\n\n" + dir.File("missing.uld") + "\n" + second + "\n");
+    const std::string log = dir.File("all.log");
+    EXPECT_EQ(test::RunInFolder({"env", "IBM_DB_HOME=" + std::string(TESSAPORT_BINARY_DIR) + "/db2cli", kProgram,
+                                 "workspace=" + workspace, "logfile=" + log, "db2_server=SAMPLE",
+                                 "db2_username=db2inst1", "db2_password=db2inst1", "db2_port=50000",
+                                 "sqlite_database=" + target},
+                                dir.Path().string()),
+              1)
+        << "a skipped line fails the run";
+    const std::string text = ReadWholeFile(log);
+    const int64_t rows = Db2Count("SALES.PRODUCTS");
+    EXPECT_EQ(SqliteCount(target, "FIRST_COPY"), rows) << text;
+    EXPECT_EQ(SqliteCount(target, "SECOND_COPY"), rows) << text;
+    const std::vector<std::string> inOrder = {
+        "[info]\t" + workspace + "\r\n",
+        "[info]\t" + first + "\r\n",
+        "[error]\tsession file:  not exists.\r\n",
+        "[error]\tsession file: " + dir.File("missing.uld") + " not exists.\r\n",
+        "[info]\t" + second + "\r\n",
+    };
+    size_t at = 0;
+    for (const std::string& expected : inOrder) {
+        at = text.find(expected, at);
+        ASSERT_NE(at, std::string::npos) << expected << "\n--- log:\n" << text;
+    }
 }
 
 TEST(BatchRun, CommandLineChecksLikeTheDialogAndWritesNothingOnFailure) {
