@@ -27,6 +27,17 @@ std::string AbsolutePath(const std::string& path) {
     return fs::absolute(fs::path(path)).lexically_normal().string();
 }
 
+// Whether two names reach one file (through links or "..", whether or not
+// it exists yet).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (fs::equivalent(a, b, error)) return true;
+    const fs::path left = fs::weakly_canonical(fs::absolute(a), error);
+    if (error) return false;
+    const fs::path right = fs::weakly_canonical(fs::absolute(b), error);
+    return !error && left == right;
+}
+
 [[noreturn]] void FailMode(const std::string& path, int error) {
     throw TError("Cannot make " + path + " private to its owner: " + std::strerror(error));
 }
@@ -63,6 +74,8 @@ bool TBatchOptions::ValidateBatch() {
         Message = "Please enter log file name.";
     else if (BatchFile.empty())
         Message = "Please enter batch file name.";
+    else if (SameFile(BatchFile, SessionFile) || SameFile(BatchFile, LogFile))
+        Message = "The batch file must be another file than the session file and the log file.";
     return Message.empty();
 }
 

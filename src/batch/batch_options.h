@@ -25,7 +25,9 @@ public:
     std::string Message;  // why the last ValidateBatch failed
 
     // ---- virtual operations, in slot order
-    // Sets Message and returns false at the first failing check.
+    // Sets Message and returns false at the first failing check: each file
+    // name given, and the batch file none of the other two (it would be
+    // overwritten by the script).
     virtual bool ValidateBatch();
     // Writes the batch file (and whatever the kind of batch needs first).
     virtual void CreateBatchFile() = 0;

@@ -208,6 +208,10 @@ TEST(BatchDialog, OkChecksInOrderAndWritesNothingWhenACheckFails) {
         {"session", "u", db, "", log, batch, "Please enter sessoin file name."},
         {"log", "u", db, session, "", batch, "Please enter log file name."},
         {"batch", "u", db, session, log, "", "Please enter batch file name."},
+        {"batch over session", "u", db, session, log, dir.File("./x/../s.uld"),
+         "The batch file must be another file than the session file and the log file."},
+        {"batch over log", "u", db, session, log, log,
+         "The batch file must be another file than the session file and the log file."},
         {"all there", "u", db, session, log, batch, ""},
     };
     for (const TCheckCase& c : cases) {
