@@ -288,6 +288,14 @@ void TUniDBWriter::Write() {
             TLog::GetGlobalLogger().Error("In TUniDBWriter.Write, All Date: " + dateTrace_);
             dateTrace_.clear();
         }
+        // Some failures (a full disk) make the database roll the whole
+        // transaction back: the rows since the last commit are gone, and the
+        // next rows need a transaction of their own again.
+        if (useTransaction_ && !connection_->InTransaction()) {
+            connection_->StartTransaction();
+            FailWith(std::string(error.what()) +
+                     "\r\nThe database rolled back the rows written since the last commit.");
+        }
         FailWith(error.what());
     }
     dateTrace_.clear();

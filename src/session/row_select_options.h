@@ -30,7 +30,7 @@ public:
     static constexpr int64_t kDefaultErrorsToAllow = 50;
 
     // Failed rows tolerated per item; 0 means no limit.
-    int64_t ErrorsToAllow = 0;
+    int64_t ErrorsToAllow = kDefaultErrorsToAllow;
     std::string LogFile;
 
     void SaveToFile(TIniFile& file, const std::string& section) override;
