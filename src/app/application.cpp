@@ -186,6 +186,8 @@ void TDBConvertApp::CreateDBObjects() {
     if (!targetKind_.empty()) targetFactory_ = std::make_unique<TDBObjectFactory>(targetKind_);
     sourceConvertFactory_ = std::make_unique<TDBConvertObjectFactory>();
     targetConvertFactory_ = std::make_unique<TDBConvertObjectFactory>();
+    if (sourceFactory_) sourceConvertFactory_->SetConnection(&sourceFactory_->GetConnection());
+    if (targetFactory_) targetConvertFactory_->SetConnection(&targetFactory_->GetConnection());
     UDBGlobalStore::sourceFactory = sourceFactory_.get();
     UDBGlobalStore::targetFactory = targetFactory_.get();
     UDBConvertGlobalStore::sourceFactory = sourceConvertFactory_.get();
