@@ -12,24 +12,18 @@
 #include "platform/error.h"
 #include "platform/settings_store.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace tessaport {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using test::ErrorOf;
 
 TEST(Application, GetInstanceBeforeCreationNamesTheClass) {
     ASSERT_FALSE(TApp::HasInstance());
-    EXPECT_EQ(MessageOf([] { TApp::GetInstance(); }), "TApp not create.");
-    EXPECT_EQ(MessageOf([] { TConvertApp::GetInstance(); }), "TConvertApp not create.");
-    EXPECT_EQ(MessageOf([] { TDBConvertApp::GetInstance(); }), "TDBConvertApp not create.");
+    EXPECT_EQ(ErrorOf([] { TApp::GetInstance(); }), "TApp not create.");
+    EXPECT_EQ(ErrorOf([] { TConvertApp::GetInstance(); }), "TConvertApp not create.");
+    EXPECT_EQ(ErrorOf([] { TDBConvertApp::GetInstance(); }), "TDBConvertApp not create.");
     EXPECT_FALSE(TApp::IsWindowMode());
 
     RunStartupRegistrations();
@@ -65,11 +59,11 @@ class TGadget : public TObject {};
 TEST(RttiUtil, CreatesRegisteredClassesAndReportsUnknownOrMistypedOnes) {
     TRttiUtil::Register<TWidget>("UWidget.TWidget");
     EXPECT_NE(TRttiUtil::CreateAs<TWidget>("UWidget.TWidget", "TWidget"), nullptr);
-    EXPECT_EQ(MessageOf([] { TRttiUtil::CreateObject("UNone.TNone"); }), "Can not find class type: UNone.TNone");
-    EXPECT_EQ(MessageOf([] { TRttiUtil::CreateAs<TGadget>("UWidget.TWidget", "TGadget"); }),
+    EXPECT_EQ(ErrorOf([] { TRttiUtil::CreateObject("UNone.TNone"); }), "Can not find class type: UNone.TNone");
+    EXPECT_EQ(ErrorOf([] { TRttiUtil::CreateAs<TGadget>("UWidget.TWidget", "TGadget"); }),
               "Cast Error: TObject to TGadget, Real type: TWidget");
     TWidget widget;
-    EXPECT_EQ(MessageOf([&] { CheckedCast<TGadget>(widget, "TObject", "TGadget"); }),
+    EXPECT_EQ(ErrorOf([&] { CheckedCast<TGadget>(widget, "TObject", "TGadget"); }),
               "Cast Error: TObject to TGadget, Real type: TWidget");
 }
 

@@ -8,20 +8,14 @@
 #include "db/access/db_access.h"
 #include "platform/error.h"
 #include "support/pg_server.h"
+#include "support/error_of.h"
 
 namespace tessaport {
 namespace {
 
-using enum TFieldType;
+using test::ErrorOf;
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using enum TFieldType;
 
 class CliOnPostgres : public testing::Test {
 protected:

@@ -19,24 +19,18 @@
 #include "support/pg_server.h"
 #include "support/sshd_server.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace tessaport {
 namespace {
+
+using test::ErrorOf;
 
 class TLinesAppender : public TLogAppender {
 public:
     void Append(const std::string& text) override { lines.push_back(text); }
     std::vector<std::string> lines;
 };
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 class Logon : public testing::Test {
 protected:

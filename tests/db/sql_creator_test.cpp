@@ -9,18 +9,12 @@
 #include "platform/error.h"
 #include "support/db2_standin_fixture.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace tessaport {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test::ErrorOf;
 
 class SqlCreator : public testing::Test {
 protected:

@@ -6,20 +6,14 @@
 #include "db/access/sqlite_provider.h"
 #include "platform/error.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace tessaport {
 namespace {
 
-using enum TFieldType;
+using test::ErrorOf;
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using enum TFieldType;
 
 class SqliteAccess : public testing::Test {
 protected:

@@ -21,21 +21,15 @@
 #include "platform/error.h"
 #include "support/db2_standin_fixture.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace tessaport {
 namespace {
 
+using test::ErrorOf;
+
 using Names = std::vector<std::string>;
 using enum TFieldType;
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 class TableStruct : public testing::Test {
 protected:
