@@ -79,6 +79,7 @@ TUniDBWriter::TUniDBWriter() = default;
 TUniDBWriter::~TUniDBWriter() {
     try {
         ReleaseStatement();
+        if (connection_ != nullptr) connection_->EndBulkWrite();
     } catch (const std::exception&) {
         // Nothing can be reported from a destructor.
     }
@@ -121,6 +122,8 @@ void TUniDBWriter::BeforeWork() {
             throw TError(deleteSql + "\r\n" + error.what());
         }
     }
+    // Many small commits follow: the connection may make them cheaper.
+    connection_->BeginBulkWrite();
     PrepareStatement();
 }
 
@@ -318,6 +321,7 @@ void TUniDBWriter::ReleaseStatement() {
 void TUniDBWriter::AfterWork() {
     FinishStatement();
     ReleaseStatement();
+    connection_->EndBulkWrite();
     dateTrace_.clear();
 }
 

@@ -262,6 +262,12 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // A run of many small transactions begins or ends (a writer committing
+    // every so many rows). Meanwhile a provider may make each commit cheaper
+    // as long as every commit stays atomic and the file consistent; called
+    // outside a transaction. Nothing by default.
+    virtual void BeginBulkWrite() {}
+    virtual void EndBulkWrite() {}
 
     virtual std::unique_ptr<TDBStatement> CreateStatement() = 0;
     std::unique_ptr<TDBScript> CreateScript();

@@ -173,6 +173,7 @@ public:
     void Disconnect() override {
         if (db_ == nullptr) return;
         ReleaseStatements();
+        EndBulkWrite();
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -184,6 +185,47 @@ public:
     void Commit() override { Exec("COMMIT"); }
     void Rollback() override { Exec("ROLLBACK"); }
     bool InTransaction() const override { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+
+    // A commit in rollback-journal mode with synchronous=FULL waits for
+    // several fsyncs; with a thousand commits per million rows that waiting
+    // dominated a copy. During a bulk write the file uses write-ahead
+    // logging with synchronous=NORMAL: a commit only appends to the log, the
+    // file stays consistent after a crash, and only checkpoints wait for the
+    // disk. The former journal mode and synchronous level come back at the
+    // end (which checkpoints and removes the log).
+    void BeginBulkWrite() override {
+        if (db_ == nullptr || bulk_ || InTransaction()) return;
+        bulk_ = true;
+        restoreJournal_.clear();
+        restoreSynchronous_.clear();
+        const std::string journal = LowerCase(PragmaText("journal_mode"));
+        if (journal == "delete" || journal == "truncate" || journal == "persist") {
+            if (LowerCase(PragmaText("journal_mode=WAL")) == "wal") restoreJournal_ = journal;
+        }
+        // Fewer, larger checkpoints: each one waits for the disk.
+        restoreCheckpoint_ = PragmaText("wal_autocheckpoint");
+        PragmaText("wal_autocheckpoint=10000");
+        const std::string synchronous = PragmaText("synchronous");
+        if (synchronous == "2" || synchronous == "3") {
+            if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                restoreSynchronous_ = synchronous;
+            }
+        }
+    }
+    void EndBulkWrite() override {
+        if (db_ == nullptr || !bulk_ || InTransaction()) return;
+        bulk_ = false;
+        if (!restoreSynchronous_.empty()) {
+            sqlite3_exec(db_, ("PRAGMA synchronous=" + restoreSynchronous_).c_str(), nullptr, nullptr, nullptr);
+        }
+        if (!restoreCheckpoint_.empty()) PragmaText("wal_autocheckpoint=" + restoreCheckpoint_);
+        // Fails (and the file stays in WAL mode) while another connection
+        // has it open.
+        if (!restoreJournal_.empty()) PragmaText("journal_mode=" + restoreJournal_);
+        restoreJournal_.clear();
+        restoreSynchronous_.clear();
+        restoreCheckpoint_.clear();
+    }
 
     std::unique_ptr<TDBStatement> CreateStatement() override { return std::make_unique<TSqliteStatement>(*this); }
 
@@ -215,7 +257,24 @@ private:
                                                               const std::vector<std::string>& params);
     std::vector<std::string> TableNames(const std::string& schema);
 
+    // The first value of "PRAGMA <text>", empty when it fails.
+    std::string PragmaText(const std::string& text) {
+        sqlite3_stmt* stmt = nullptr;
+        std::string value;
+        if (sqlite3_prepare_v2(db_, ("PRAGMA " + text).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* first = sqlite3_column_text(stmt, 0);
+            if (first != nullptr) value = reinterpret_cast<const char*>(first);
+        }
+        sqlite3_finalize(stmt);
+        return value;
+    }
+
     sqlite3* db_ = nullptr;
+    bool bulk_ = false;
+    std::string restoreJournal_;
+    std::string restoreSynchronous_;
+    std::string restoreCheckpoint_;
 };
 
 TSqliteStatement::TSqliteStatement(TSqliteConnection& connection)
