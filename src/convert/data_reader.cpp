@@ -217,9 +217,16 @@ void AppendTwoDigits(std::string& out, int value) {
 }
 
 void AppendDate(std::string& out, const TDBDateTime& value) {
-    char year[16];
-    std::snprintf(year, sizeof year, "%04d", value.year);
-    out += year;
+    if (value.year >= 0 && value.year <= 9999) {
+        // The common case without printf: this runs for every date value.
+        const char year[4] = {static_cast<char>('0' + value.year / 1000), static_cast<char>('0' + value.year / 100 % 10),
+                              static_cast<char>('0' + value.year / 10 % 10), static_cast<char>('0' + value.year % 10)};
+        out.append(year, 4);
+    } else {
+        char year[16];
+        std::snprintf(year, sizeof year, "%04d", value.year);
+        out += year;
+    }
     out += '-';
     AppendTwoDigits(out, value.month);
     out += '-';
@@ -235,10 +242,14 @@ void AppendTime(std::string& out, const TDBDateTime& value) {
 }
 
 void AppendFraction(std::string& out, uint32_t nanoseconds, int digits) {
-    char all[16];
-    std::snprintf(all, sizeof all, "%09u", nanoseconds % 1000000000u);
-    out += '.';
-    out.append(all, static_cast<size_t>(digits));
+    char all[10];
+    all[0] = '.';
+    uint32_t rest = nanoseconds % 1000000000u;
+    for (int i = 9; i >= 1; --i) {
+        all[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    out.append(all, static_cast<size_t>(digits) + 1);
 }
 
 }  // namespace
