@@ -55,6 +55,20 @@ TEST_F(SqliteDateFormatParserTest, RewritesEachNotationIntoSqliteText) {
     });
 }
 
+TEST_F(SqliteDateFormatParserTest, SqliteTextInAnIsoNotationComesBackUnchanged) {
+    ExpectConversions({
+        {"2020-05-06", "yyyy-mm-dd", "2020-05-06"},
+        {"2020-05-06 10:11:12", "yyyy-mm-dd hh24:mi:ss", "2020-05-06 10:11:12"},
+        {"0001-01-01 00:00:00.000000", "yyyy-mm-dd hh24:mi:ss.ffffff", "0001-01-01 00:00:00.000000"},
+        {"9999-12-31 23:59:59.999999999", "yyyy-mm-dd hh24:mi:ss.fffffffff", "9999-12-31 23:59:59.999999999"},
+        {"2020-13-45", "yyyy-mm-dd", "2020-13-45"},  // no valid date: left as it is, as before
+        // Not SQLite's shape: rewritten as any other value.
+        {"2020-05-06   10:11:12", "yyyy-mm-dd hh24:mi:ss", "2020-05-06 10:11:12"},
+        {" 2020-05-06 ", "yyyy-mm-dd", "2020-05-06"},
+        {"2020-05-06 10:11:12.123456", "detect per record", "2020-05-06 10:11:12.123456"},
+    });
+}
+
 TEST_F(SqliteDateFormatParserTest, KeepsFractionsAsWrittenWithTheirLeadingZeros) {
     ExpectConversions({
         {"2020-05-06-10.11.12.000123", "yyyy-mm-dd-hh24.mi.ss.ffffff", "2020-05-06 10:11:12.000123"},
