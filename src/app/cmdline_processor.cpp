@@ -26,6 +26,12 @@ bool FileExists(const std::string& path) {
     return !path.empty() && std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
 }
 
+// Any name holding "database" or "server" switches both logons to the
+// command line.
+bool IsDatabaseParamName(const std::string& name) {
+    return ContainsText(name, "database") || ContainsText(name, "server");
+}
+
 // A log file that cannot be written cannot report its own failure.
 bool CanAppendTo(const std::string& fileName, std::string& reason) {
     FILE* file = std::fopen(fileName.c_str(), "ab");
@@ -114,17 +120,14 @@ void TDBConvertCmdLineProcessor::WarnUnknownParams() {
         }
         const bool isKnown = std::any_of(known.begin(), known.end(),
                                          [&](const std::string& name) { return SameText(name, entry.name); });
-        const std::string lower = LowerCase(entry.name);
-        const bool isDatabaseParam = ContainsText(lower, "database") || ContainsText(lower, "server");
-        if (!isKnown && !isDatabaseParam) Logger().Log(TLogLevel::Warn, "Unknown parameter: " + entry.name);
+        if (!isKnown && !IsDatabaseParamName(entry.name))
+            Logger().Log(TLogLevel::Warn, "Unknown parameter: " + entry.name);
     }
 }
 
 bool TDBConvertCmdLineProcessor::HasDBParams() const {
-    return std::any_of(Params().Entries().begin(), Params().Entries().end(), [](const TNameValueList::Entry& entry) {
-        const std::string lower = LowerCase(entry.name);
-        return lower.find("database") != std::string::npos || lower.find("server") != std::string::npos;
-    });
+    return std::any_of(Params().Entries().begin(), Params().Entries().end(),
+                       [](const TNameValueList::Entry& entry) { return IsDatabaseParamName(entry.name); });
 }
 
 bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) const {

@@ -26,10 +26,6 @@ std::string_view TrimmedView(std::string_view text) {
     return text.substr(start, end - start);
 }
 
-bool IsUpperCaseOf(std::string_view text, std::string_view upper) {
-    return SameText(text, upper);
-}
-
 std::optional<int64_t> WholeNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int64_t value = 0;
@@ -218,7 +214,7 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
             return;
         case TValueRule::SmallInteger: {
             const std::string_view trimmed = TrimmedView(value);
-            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || IsUpperCaseOf(trimmed, "N/A")) {
+            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A")) {
                 SetNullParam(index);
                 return;
             }
@@ -233,7 +229,7 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
             return;
         }
         case TValueRule::Boolean: {
-            if (value.empty() || IsUpperCaseOf(value, "N/A")) {
+            if (value.empty() || SameText(value, "N/A")) {
                 SetNullParam(index);
                 return;
             }
@@ -250,8 +246,8 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
         }
         case TValueRule::Float: {
             const std::string_view trimmed = TrimmedView(value);
-            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || IsUpperCaseOf(trimmed, "N/A") ||
-                IsUpperCaseOf(trimmed, "NA")) {
+            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
+                SameText(trimmed, "NA")) {
                 SetNullParam(index);
                 return;
             }

@@ -39,8 +39,11 @@
 #include "support/db2_standin_fixture.h"
 #include "support/pg_server.h"
 #include "support/temp_dir.h"
+#include "support/log_capture.h"
 
 namespace tessaport::e2e {
+
+using test::TLogCapture;
 
 // The source (SAMPLE) and the session factory, published in the
 // process-wide stores as the application does; built once.
@@ -155,25 +158,6 @@ inline bool HasLine(const std::vector<std::string>& lines, const std::string& te
         if (line == text) return true;
     return false;
 }
-
-// Captures what reaches the global logger while it lives.
-class TLogCapture {
-public:
-    TLogCapture() { TLog::GetGlobalLogger().AddAppender(&appender_); }
-    ~TLogCapture() { TLog::GetGlobalLogger().RemoveAppender(&appender_); }
-    std::string Text() const { return appender_.GetText(); }
-    // A logged message equal to the text (after its level tag).
-    bool Has(const std::string& message) const {
-        const std::string text = Text();
-        for (const char* tag : {"[debug]\t", "[info]\t", "[warn]\t", "[error]\t"}) {
-            if (text.find(std::string(tag) + message + "\r\n") != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    TMemoryLogAppender appender_;
-};
 
 // The outcome of a run through the executor and the log outputer.
 struct TRunResult {

@@ -57,7 +57,7 @@ TEST_P(FailingRows, NeverEndTheItemBeforeTheLimitAndGoToTheBadFile) {
     EXPECT_TRUE(HasLineStarting(run.log, std::to_string(limit.written.size()) + " records    Elapsed: "));
     EXPECT_NE(Join(run.log, "\n").find(".  2 rows can not convert."), std::string::npos);
     EXPECT_EQ(HasLine(run.log, "Maxinum error count (1) exceeded. "), limit.stopsOnTheLimit) << Join(run.log, "\n");
-    EXPECT_EQ(capture.Has("Maxinum error count (1) exceeded. "), limit.stopsOnTheLimit);
+    EXPECT_EQ(capture.HasMessage("Maxinum error count (1) exceeded. "), limit.stopsOnTheLimit);
     EXPECT_TRUE(HasLine(run.log, "On record index " + std::to_string(limit.stopsOnTheLimit ? 6 : 9) +
                                      ", Please see the Bad File: " + badFile + "."))
         << Join(run.log, "\n");
@@ -66,7 +66,7 @@ TEST_P(FailingRows, NeverEndTheItemBeforeTheLimitAndGoToTheBadFile) {
     // The global log: the failing write with its position and the dates of
     // the row.
     EXPECT_NE(capture.Text().find("TGridDataConverter.ConvertOneRecord DataWriter.Write  Row 3: "), std::string::npos);
-    EXPECT_TRUE(capture.Has("In TUniDBWriter.Write, All Date: HIRE_DATE=>\"2005-04-05\"    "));
+    EXPECT_TRUE(capture.HasMessage("In TUniDBWriter.Write, All Date: HIRE_DATE=>\"2005-04-05\"    "));
     for (const char* line :
          {"TGridDataConverter.Init ConvertItem.Prepare", "SourceOptions.PrepareConvert", "SourceOptions.DataReader",
           "DestOptions.PrepareConvert", "DestOptions.DataWriter", "ConfigDataReaderWithConvertRowsSelectOptions",
@@ -77,7 +77,7 @@ TEST_P(FailingRows, NeverEndTheItemBeforeTheLimitAndGoToTheBadFile) {
           "TGridDataConverter.StartConvert DataWriter.BeforeWork", "TGridDataConverter.StartConvert DataReader.GotoIndex",
           "TGridDataConverter.StartConvert Done", "TGridDataConverter.EndConvert DataWriter.AfterWork",
           "TGridDataConverter.EndConvert Done", "Start Convert", "End Convert"})
-        EXPECT_TRUE(capture.Has(line)) << line;
+        EXPECT_TRUE(capture.HasMessage(line)) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FailingRows,

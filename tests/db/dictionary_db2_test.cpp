@@ -11,23 +11,14 @@
 #include "db/db_dictionary.h"
 #include "db/db_helper.h"
 #include "support/db2_standin_fixture.h"
+#include "support/log_capture.h"
 
 namespace tessaport {
 namespace {
 
+using test::TLogCapture;
+
 using Names = std::vector<std::string>;
-
-class TLogCapture {
-public:
-    TLogCapture() { TLog::GetGlobalLogger().AddAppender(&appender_); }
-    ~TLogCapture() { TLog::GetGlobalLogger().RemoveAppender(&appender_); }
-    TLogCapture(const TLogCapture&) = delete;
-    TLogCapture& operator=(const TLogCapture&) = delete;
-    bool Has(const std::string& text) const { return appender_.GetText().find(text) != std::string::npos; }
-
-private:
-    TMemoryLogAppender appender_;
-};
 
 bool Contains(const Names& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -111,8 +102,8 @@ TEST_F(Db2Dictionary, DescribesIdentityDefaultsAndIndexes) {
     const Names unique = dictionary_->GetUniqueIndexFields("SALES", "CUSTOMERS");
     EXPECT_TRUE(Contains(unique, "EMAIL"));
     EXPECT_TRUE(Contains(unique, "CUSTOMER_ID"));
-    EXPECT_TRUE(log.Has("TDBDictionary.GetTableInfo: \"SALES\".\"CUSTOMERS\""));
-    EXPECT_TRUE(log.Has("TDB2DBDictionary.GetConstraints: SALES.CUSTOMERS"));
+    EXPECT_TRUE(log.Contains("TDBDictionary.GetTableInfo: \"SALES\".\"CUSTOMERS\""));
+    EXPECT_TRUE(log.Contains("TDB2DBDictionary.GetConstraints: SALES.CUSTOMERS"));
 }
 
 TEST_F(Db2Dictionary, CompositeKeysAndCompositeUniqueIndexes) {
@@ -178,11 +169,11 @@ TEST_F(Db2Dictionary, TableNamedWithAQuoteInAMixedCaseSchema) {
     EXPECT_TRUE(Contains(unique, "Id"));
     EXPECT_EQ(dictionary_->GetFieldNames("MixedCase", "O'Brien"), (Names{"Id", "Full Name", "KIND"}));
     EXPECT_EQ(dictionary_->CountSql("MixedCase", "O'Brien"), "select count(1) from \"MixedCase\".\"O'Brien\"");
-    EXPECT_TRUE(log.Has("TDBDictionary.GetTableInfo: \"MixedCase\".\"O'Brien\""));
-    EXPECT_TRUE(log.Has("TDB2DBDictionary.GetConstraints: MixedCase.O'Brien"));
+    EXPECT_TRUE(log.Contains("TDBDictionary.GetTableInfo: \"MixedCase\".\"O'Brien\""));
+    EXPECT_TRUE(log.Contains("TDB2DBDictionary.GetConstraints: MixedCase.O'Brien"));
     EXPECT_EQ(dictionary_->GetDBFieldTypes("MixedCase", "O'Brien"),
               (TNameValueList{{"Id", "integer"}, {"Full Name", "varchar(40)"}, {"KIND", "char(1)"}}));
-    EXPECT_TRUE(log.Has("TDBDictionary.GetDBFieldTypes: \"MixedCase\".\"O'Brien\""));
+    EXPECT_TRUE(log.Contains("TDBDictionary.GetDBFieldTypes: \"MixedCase\".\"O'Brien\""));
 }
 
 TEST_F(Db2Dictionary, ANameCannotChangeTheCatalogueStatement) {

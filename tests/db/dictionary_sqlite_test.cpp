@@ -19,24 +19,14 @@
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "support/temp_dir.h"
+#include "support/log_capture.h"
 
 namespace tessaport {
 namespace {
 
+using test::TLogCapture;
+
 using Names = std::vector<std::string>;
-
-// Collects the global logger's messages while it lives.
-class TLogCapture {
-public:
-    TLogCapture() { TLog::GetGlobalLogger().AddAppender(&appender_); }
-    ~TLogCapture() { TLog::GetGlobalLogger().RemoveAppender(&appender_); }
-    TLogCapture(const TLogCapture&) = delete;
-    TLogCapture& operator=(const TLogCapture&) = delete;
-    std::string Text() const { return appender_.GetText(); }
-
-private:
-    TMemoryLogAppender appender_;
-};
 
 void RegisterClasses() {
     RegisterDBHelperClasses();
