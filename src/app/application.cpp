@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "app/cmdline_processor.h"
-#include "app/log.h"
+#include "log/log.h"
 #include "batch/batch_file_creator.h"
 #include "convert/outputers.h"
 #include "convert/session_executor.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "batch/batch_options.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/data_reader.h"
 #include "platform/user_folders.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/bad_file_creator.h"
 #include "convert/data_reader.h"
 #include "convert/data_writer.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/application.h"
-#include "app/log.h"
+#include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db2_record_counter.h"
 #include "db/db_helper.h"

@@ -1,6 +1,6 @@
 #include "convert/grid_data_converter.h"
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/bad_file_creator.h"
 #include "convert/convert_item.h"
 #include "convert/data_reader.h"

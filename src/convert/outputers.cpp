@@ -1,6 +1,6 @@
 #include "convert/outputers.h"
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/convert_status.h"
 #include "platform/strings.h"
 

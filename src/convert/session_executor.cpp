@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/application.h"
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/convert_item.h"
 #include "convert/grid_data_converter.h"
 #include "convert/outputers.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
 #include "db/db_kinds.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
 #include "db/db_kinds.h"

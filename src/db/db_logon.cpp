@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
 #include "db/db_kinds.h"

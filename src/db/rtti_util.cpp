@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/log.h"
+#include "log/log.h"
 
 namespace tessaport {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/date_format_parser.h"
 #include "convert/param_name.h"
 #include "db/db_kinds.h"

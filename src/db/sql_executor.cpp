@@ -1,6 +1,6 @@
 #include "db/sql_executor.h"
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/access/db_access.h"
 #include "platform/error.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/date_format_parser.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"

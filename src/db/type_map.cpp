@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/db_kinds.h"
 #include "platform/error.h"
 #include "platform/strings.h"

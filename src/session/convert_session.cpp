@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/convert_item.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/create_dest_table_command.h"
 #include "db/db_dictionary.h"
 #include "db/db_object_factory.h"

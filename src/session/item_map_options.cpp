@@ -1,6 +1,6 @@
 #include "session/item_map_options.h"
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/rtti_util.h"
 #include "platform/error.h"
 #include "platform/strings.h"

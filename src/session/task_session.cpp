@@ -1,6 +1,6 @@
 #include "session/task_session.h"
 
-#include "app/log.h"
+#include "log/log.h"
 #include "session/session_file.h"
 
 namespace tessaport {

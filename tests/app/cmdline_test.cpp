@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/cmdline_processor.h"
-#include "app/log.h"
+#include "log/log.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "db/options/db_logon_option.h"

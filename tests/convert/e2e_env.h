@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/log.h"
+#include "log/log.h"
 #include "app/startup.h"
 #include "convert/grid_data_converter.h"
 #include "convert/outputers.h"

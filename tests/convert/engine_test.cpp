@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/bad_file_creator.h"
 #include "convert/convert_item.h"
 #include "convert/convert_status.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/access/memory_rows.h"
 #include "db/db_dictionary.h"

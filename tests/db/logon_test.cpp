@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "app/startup.h"
 #include "db/access/db_access.h"
 #include "db/db_logon.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/date_format_parser_classes.h"
 #include "db/access/db_access.h"
 #include "db/sql_creator.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "convert/date_format_parser.h"
 #include "convert/date_format_parser_classes.h"
 #include "db/access/db_access.h"

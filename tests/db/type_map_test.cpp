@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/field_type.h"
 #include "db/type_map.h"
 #include "platform/error.h"

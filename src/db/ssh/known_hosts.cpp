@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "db/ssh/ssh_handles.h"
 #include "platform/error.h"
 

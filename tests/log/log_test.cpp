@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "app/log.h"
+#include "log/log.h"
 #include "platform/error.h"
 #include "support/temp_dir.h"
 
