@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "convert/date_format_detector.h"
+#include "values/date_format_detector.h"
 #include "convert/date_format_parser_classes.h"
-#include "convert/number_format_parser.h"
-#include "convert/sqlite_date_format_parser.h"
+#include "values/number_format_parser.h"
+#include "values/sqlite_date_format_parser.h"
 #include "convert/uni_db_writer.h"
 #include "db/access/db_access.h"
 #include "db/db_logon.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/date_format_parser.h"
+#include "values/date_format_parser.h"
 #include "db/field_type.h"
 
 namespace tessaport {

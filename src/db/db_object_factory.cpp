@@ -5,7 +5,7 @@
 #include "db/db_kinds.h"
 #include "app/app_settings.h"
 #include "convert/data_reader.h"
-#include "convert/date_format_parser.h"
+#include "values/date_format_parser.h"
 #include "convert/uni_db_writer.h"
 #include "db/access/db_access.h"
 #include "db/db_kinds.h"

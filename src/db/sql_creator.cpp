@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "log/log.h"
-#include "convert/date_format_parser.h"
-#include "convert/param_name.h"
+#include "values/date_format_parser.h"
+#include "values/param_name.h"
 #include "db/db_kinds.h"
 #include "platform/error.h"
 #include "platform/unicode.h"

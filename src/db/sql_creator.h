@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/number_format_parser.h"
+#include "values/number_format_parser.h"
 #include "db/db_helper.h"
 #include "db/field_type.h"
 #include "db/table_struct.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "log/log.h"
-#include "convert/date_format_parser.h"
+#include "values/date_format_parser.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"
 #include "db/db_kinds.h"

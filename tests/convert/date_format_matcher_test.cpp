@@ -4,7 +4,7 @@
 #include <string>
 
 #include "convert/date_format_matcher.h"
-#include "convert/sqlite_date_format_parser.h"
+#include "values/sqlite_date_format_parser.h"
 
 namespace tessaport {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "convert/db_kind_names.h"
 #include "convert/field_kind_classes.h"
-#include "convert/param_name.h"
+#include "values/param_name.h"
 
 namespace tessaport {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "log/log.h"
-#include "convert/date_format_parser.h"
+#include "values/date_format_parser.h"
 #include "convert/date_format_parser_classes.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"

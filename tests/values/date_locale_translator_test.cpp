@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "convert/date_locale_translator.h"
-#include "convert/sqlite_date_format_parser.h"
+#include "values/date_locale_translator.h"
+#include "values/sqlite_date_format_parser.h"
 
 namespace tessaport {
 namespace {

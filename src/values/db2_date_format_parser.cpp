@@ -1,6 +1,6 @@
-#include "convert/db2_date_format_parser.h"
+#include "values/db2_date_format_parser.h"
 
-#include "convert/value_text.h"
+#include "values/value_text.h"
 #include "platform/strings.h"
 
 namespace tessaport {

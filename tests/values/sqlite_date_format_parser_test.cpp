@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "convert/sqlite_date_format_parser.h"
+#include "values/sqlite_date_format_parser.h"
 #include "platform/error.h"
 
 namespace tessaport {

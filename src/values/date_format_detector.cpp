@@ -1,6 +1,6 @@
-#include "convert/date_format_detector.h"
+#include "values/date_format_detector.h"
 
-#include "convert/value_text.h"
+#include "values/value_text.h"
 
 namespace tessaport {
 

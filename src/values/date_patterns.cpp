@@ -1,4 +1,4 @@
-#include "convert/date_patterns.h"
+#include "values/date_patterns.h"
 
 #include "platform/strings.h"
 

@@ -1,6 +1,6 @@
-#include "convert/sqlite_date_format_parser.h"
+#include "values/sqlite_date_format_parser.h"
 
-#include "convert/value_text.h"
+#include "values/value_text.h"
 
 namespace tessaport {
 

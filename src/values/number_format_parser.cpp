@@ -1,8 +1,8 @@
-#include "convert/number_format_parser.h"
+#include "values/number_format_parser.h"
 
 #include <cstdint>
 
-#include "convert/value_text.h"
+#include "values/value_text.h"
 #include "platform/error.h"
 
 namespace tessaport {

@@ -1,4 +1,4 @@
-#include "convert/pcre_regex.h"
+#include "values/pcre_regex.h"
 
 #include "platform/error.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/pcre_regex.h"
+#include "values/pcre_regex.h"
 
 namespace tessaport {
 

@@ -1,6 +1,6 @@
-#include "convert/date_locale_translator.h"
+#include "values/date_locale_translator.h"
 
-#include "convert/value_text.h"
+#include "values/value_text.h"
 #include "platform/strings.h"
 
 namespace tessaport {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "convert/date_format_detector.h"
-#include "convert/date_locale_translator.h"
-#include "convert/pcre_regex.h"
+#include "values/date_format_detector.h"
+#include "values/date_locale_translator.h"
+#include "values/pcre_regex.h"
 #include "platform/locale_info.h"
 #include "platform/object.h"
 #include "platform/strings.h"

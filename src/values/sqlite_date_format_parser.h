@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/date_format_parser.h"
+#include "values/date_format_parser.h"
 
 namespace tessaport {
 

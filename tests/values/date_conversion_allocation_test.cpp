@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "convert/date_format_detector.h"
-#include "convert/sqlite_date_format_parser.h"
+#include "values/date_format_detector.h"
+#include "values/sqlite_date_format_parser.h"
 
 namespace {
 std::atomic<bool> gCounting{false};

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "convert/date_format_parser.h"
+#include "values/date_format_parser.h"
 #include "convert/date_format_parser_classes.h"
-#include "convert/db2_date_format_parser.h"
-#include "convert/sqlite_date_format_parser.h"
+#include "values/db2_date_format_parser.h"
+#include "values/sqlite_date_format_parser.h"
 #include "db/rtti_util.h"
 
 namespace tessaport {

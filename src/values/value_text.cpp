@@ -1,4 +1,4 @@
-#include "convert/value_text.h"
+#include "values/value_text.h"
 
 namespace tessaport {
 

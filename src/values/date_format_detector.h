@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/date_patterns.h"
-#include "convert/pcre_regex.h"
+#include "values/date_patterns.h"
+#include "values/pcre_regex.h"
 
 namespace tessaport {
 

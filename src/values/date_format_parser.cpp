@@ -1,9 +1,9 @@
-#include "convert/date_format_parser.h"
+#include "values/date_format_parser.h"
 
 #include <array>
 
-#include "convert/spreadsheet_date.h"
-#include "convert/value_text.h"
+#include "values/spreadsheet_date.h"
+#include "values/value_text.h"
 
 namespace tessaport {
 

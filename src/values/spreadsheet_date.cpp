@@ -1,10 +1,10 @@
-#include "convert/spreadsheet_date.h"
+#include "values/spreadsheet_date.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "convert/value_text.h"
+#include "values/value_text.h"
 #include "platform/error.h"
 
 namespace tessaport {

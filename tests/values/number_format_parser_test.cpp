@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/number_format_parser.h"
+#include "values/number_format_parser.h"
 #include "platform/error.h"
 
 namespace tessaport {

@@ -1,4 +1,4 @@
-#include "convert/param_name.h"
+#include "values/param_name.h"
 
 namespace tessaport {
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "convert/date_format_detector.h"
-#include "convert/date_patterns.h"
+#include "values/date_format_detector.h"
+#include "values/date_patterns.h"
 #include "platform/strings.h"
 
 namespace tessaport {
