@@ -12,6 +12,7 @@
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
 #include "db/db_logon.h"
+#include "convert/db_convert_object_factory.h"
 #include "db/db_object_factory.h"
 #include "platform/error.h"
 #include "platform/locale_info.h"
@@ -20,12 +21,6 @@
 
 namespace tessaport {
 
-TDBObjectFactory* UDBGlobalStore::sourceFactory = nullptr;
-TDBObjectFactory* UDBGlobalStore::targetFactory = nullptr;
-TDBConvertObjectFactory* UDBConvertGlobalStore::sourceFactory = nullptr;
-TDBConvertObjectFactory* UDBConvertGlobalStore::targetFactory = nullptr;
-TSessionObjectFactory* UConvertGlobalStore::sessionObjectFactory = nullptr;
-bool UConvertGlobalStore::readsDatesAsText = false;
 
 namespace {
 
@@ -102,6 +97,7 @@ int TApp::Run() {
         }
     }
     windowMode_ = true;
+    UConvertGlobalStore::windowMode = true;
     OpenAppLog();
     const int status = RunWindow();
     CloseAppLog();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert_global_store.h"
+#include "db/db_global_store.h"
 #include "platform/object.h"
 
 namespace tessaport {
@@ -141,21 +143,6 @@ public:
     // then returns it.
     static TTessaport& GetInstance(const std::string& programPath = "tessaport",
                                    const std::vector<std::string>& args = {});
-};
-
-// The process-wide stores, written once while the application object is
-// built and read everywhere afterwards.
-struct UDBGlobalStore {
-    static TDBObjectFactory* sourceFactory;
-    static TDBObjectFactory* targetFactory;
-};
-struct UDBConvertGlobalStore {
-    static TDBConvertObjectFactory* sourceFactory;
-    static TDBConvertObjectFactory* targetFactory;
-};
-struct UConvertGlobalStore {
-    static TSessionObjectFactory* sessionObjectFactory;
-    static bool readsDatesAsText;
 };
 
 // The program file's name without directory and without the first ".exe".

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_settings.h"
+#include "platform/app_config.h"
 #include "log/log.h"
 #include "convert/data_reader.h"
 #include "convert/date_format_parser_classes.h"

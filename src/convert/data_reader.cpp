@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/application.h"
+#include "convert/convert_global_store.h"
 #include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db2_record_counter.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/application.h"
+#include "convert/convert_global_store.h"
 #include "log/log.h"
 #include "convert/convert_item.h"
 #include "convert/grid_data_converter.h"
@@ -52,7 +52,7 @@ bool TConvertSessionExecutor::Execute() {
 }
 
 void TConvertSessionExecutor::DumpSession() {
-    if (!TApp::IsWindowMode() || session_ == nullptr) return;
+    if (!UConvertGlobalStore::windowMode || session_ == nullptr) return;
     TLogger& log = TLog::GetGlobalLogger();
     std::string path;
     try {

@@ -5,12 +5,9 @@
 
 namespace tessaport {
 
-class TDateFormatParser;
 class TDBConnection;
 class TDBDictionary;
 class TDBLogon;
-class TDBReader;
-class TUniDBWriter;
 class TUniSqlExecutor;
 
 // The per-database factory: logon (with its connection) of one database kind.
@@ -42,30 +39,6 @@ private:
     std::unique_ptr<TDBLogon> logon_;
     std::unique_ptr<TDBDictionary> dictionary_;
     std::unique_ptr<TUniSqlExecutor> executor_;
-};
-
-// The per-connection factory of readers, writers and date parsers.
-class TDBConvertObjectFactory {
-public:
-    TDBConvertObjectFactory();
-    virtual ~TDBConvertObjectFactory();
-
-    void SetConnection(TDBConnection* connection) { connection_ = connection; }
-    TDBConnection* Connection() const { return connection_; }
-    // KindCode of the connection's provider name.
-    std::string GetDBType() const;
-    // The DB2 reader for "DB2", the generic reader for any other kind, given
-    // the connection.
-    std::unique_ptr<TDBReader> CreateReader() const;
-    // CreateReader with the configured read buffer as rows per fetch.
-    std::unique_ptr<TDBReader> CreateReaderWithFetch() const;
-    std::unique_ptr<TUniDBWriter> CreateWriter() const;
-    static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& kind);
-
-private:
-    TDBConnection& RequireConnection() const;
-
-    TDBConnection* connection_ = nullptr;
 };
 
 }  // namespace tessaport

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_settings.h"
+#include "platform/app_config.h"
 #include "db/db_kinds.h"
 #include "db/rtti_util.h"
 #include "db/sql_executor.h"

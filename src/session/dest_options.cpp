@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "app/application.h"
+#include "db/db_global_store.h"
 #include "convert/data_writer.h"
 #include "convert/date_format_matcher.h"
 #include "convert/sql_writer.h"
 #include "convert/uni_db_writer.h"
 #include "db/db_logon.h"
+#include "convert/db_convert_object_factory.h"
 #include "db/db_object_factory.h"
 #include "db/table_struct.h"
 #include "platform/error.h"

@@ -1,6 +1,6 @@
 #include "session/dest_part_options.h"
 
-#include "app/application.h"
+#include "db/db_global_store.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"
 #include "db/db_object_factory.h"

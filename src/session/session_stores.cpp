@@ -1,6 +1,7 @@
 #include "session/session_stores.h"
 
-#include "app/application.h"
+#include "db/db_global_store.h"
+#include "convert/convert_global_store.h"
 #include "platform/error.h"
 #include "session/session_object_factory.h"
 

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "app/app_settings.h"
-#include "app/application.h"
+#include "platform/app_config.h"
+#include "db/db_global_store.h"
 #include "convert/data_reader.h"
 #include "convert/filter_data_reader.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
 #include "db/db_kinds.h"
 #include "db/db_logon.h"
+#include "convert/db_convert_object_factory.h"
 #include "db/db_object_factory.h"
 #include "db/rtti_util.h"
 #include "db/table_struct.h"

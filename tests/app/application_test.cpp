@@ -6,7 +6,10 @@
 #include <string>
 
 #include "app/app_settings.h"
+#include "platform/app_config.h"
 #include "app/application.h"
+#include "db/db_global_store.h"
+#include "convert/convert_global_store.h"
 #include "app/startup.h"
 #include "db/rtti_util.h"
 #include "platform/error.h"

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "db/db_global_store.h"
+#include "convert/convert_global_store.h"
 #include "app/startup.h"
 #include "batch/batch_options.h"
 #include "db/access/db_access.h"

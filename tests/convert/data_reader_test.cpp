@@ -2,7 +2,7 @@
 // SQLite files.
 #include <gtest/gtest.h>
 
-#include "app/application.h"
+#include "convert/convert_global_store.h"
 #include "app/startup.h"
 #include "convert/data_reader.h"
 #include "convert/filter_data_reader.h"

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "db/db_global_store.h"
+#include "convert/convert_global_store.h"
 #include "log/log.h"
 #include "app/startup.h"
 #include "convert/grid_data_converter.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <regex>
 
-#include "app/app_settings.h"
+#include "platform/app_config.h"
 #include "db/access/db_access.h"
 #include "db/create_dest_table_command.h"
 #include "db/db_dictionary.h"

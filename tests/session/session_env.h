@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/application.h"
+#include "db/db_global_store.h"
+#include "convert/convert_global_store.h"
 #include "app/startup.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace tessaport {
+
+// Settings read once at start-up from config.ini in the application-data
+// folder "Tessaport".
+class TAppConfig {
+public:
+    static constexpr int kDefaultReadBuffer = 50;
+
+    static void Load();
+    // Reads the given config.ini instead (tests).
+    static void LoadFrom(const std::string& iniFile);
+
+    // Replaces the default column type of table creation when not empty.
+    static const std::string& DefaultFieldType();
+    // Rows per fetch of the readers, as configured.
+    static int ReadBuffer();
+    // The read buffer a new reader gets: 50 in place of a value below 1 or
+    // above 65,535.
+    static int EffectiveReadBuffer();
+};
+
+}  // namespace tessaport
