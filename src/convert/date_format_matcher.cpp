@@ -1,7 +1,5 @@
 #include "convert/date_format_matcher.h"
 
-#include "convert/field_kind_classes.h"
-
 namespace tessaport {
 
 std::string TDateFormatMatcher::DetectForColumn(size_t columnIndex, const TSampleRows& rows) {
@@ -13,7 +11,7 @@ TTableDateFormatMatcher::TTableDateFormatMatcher(TParserSource parser, TFieldKin
     : parser_(std::move(parser)), fieldKind_(std::move(fieldKind)) {}
 
 bool TTableDateFormatMatcher::IsDateColumn(const std::string& columnName) const {
-    return IsDateKind(fieldKind_(columnName));
+    return IsDateTimeKind(fieldKind_(columnName));
 }
 
 std::string ProposeFormat(TDateFormatMatcher& matcher, const std::string& columnName, size_t columnIndex,

@@ -147,27 +147,6 @@ void CreateSqliteFile(TDBConnection& connection, const std::string& path) {
     connection.SetOption("ForceCreateDatabase", "False");
 }
 
-void ConnectSqlite(TDBConnection& connection, const std::string& password) {
-    if (Trim(password).empty()) {
-        connection.SetOption("EncryptionAlgorithm", "leDefault");
-        connection.SetOption("EncryptionKey", "");
-        connection.Connect();
-        return;
-    }
-    std::string lastFailure;
-    for (const char* algorithm : {"leTripleDES", "leBlowfish", "leAES128", "leAES192", "leAES256", "leCast128", "leRC4"}) {
-        connection.SetOption("EncryptionAlgorithm", algorithm);
-        connection.SetOption("EncryptionKey", password);
-        try {
-            connection.Connect();
-            return;
-        } catch (const std::exception& error) {
-            lastFailure = error.what();
-        }
-    }
-    throw TError(lastFailure);
-}
-
 std::string ReadCliDriverFolder() {
     TSettingsStore& store = UserSettings();
     const auto folder = store.ReadString(kDB2ListKey, kCliDriverFolder);

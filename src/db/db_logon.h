@@ -57,10 +57,8 @@ private:
     TLogger* logger_ = nullptr;
 };
 
-// The two connection steps of the SQLite logon: a new empty file, and a
-// file opened with a password.
+// Creates a new empty SQLite file for the logon.
 void CreateSqliteFile(TDBConnection& connection, const std::string& path);
-void ConnectSqlite(TDBConnection& connection, const std::string& password);
 
 // The DB2 CLI driver folder kept in the settings store ("CLIDriverFolder"
 // under "Software\Kelmora\DB2List"); reading a missing value writes it empty.
