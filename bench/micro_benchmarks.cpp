@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/startup.h"
+#include "convert/class_registrations.h"
 #include "values/date_format_detector.h"
 #include "convert/date_format_parser_classes.h"
 #include "values/number_format_parser.h"
@@ -88,7 +88,7 @@ BENCHMARK(NumberNormalisation)->DenseRange(0, 5);
 class TWriterBench {
 public:
     TWriterBench() {
-        RunStartupRegistrations();
+        RegisterConversionClasses();
         char pattern[] = "/tmp/tessaport-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) std::abort();
         folder_ = pattern;

@@ -12,7 +12,7 @@
 
 #include "db/db_global_store.h"
 #include "convert/convert_global_store.h"
-#include "app/startup.h"
+#include "support/core_startup.h"
 #include "batch/batch_options.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"
@@ -65,7 +65,7 @@ int64_t Db2Count(const std::string& table) {
 // saves it.
 void SaveSession(const std::string& sessionFile, const std::string& targetFile,
                  const std::string& table = "RUN_PRODUCTS") {
-    RunStartupRegistrations();
+    StartCoreForTests();
     RegisterDictionaryClasses();
     RegisterTableCreatorClasses();
     TDBObjectFactory source("DB2");

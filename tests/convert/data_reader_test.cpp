@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/convert_global_store.h"
-#include "app/startup.h"
+#include "support/core_startup.h"
 #include "convert/data_reader.h"
 #include "convert/filter_data_reader.h"
 #include "db/access/db_access.h"
@@ -18,7 +18,7 @@ namespace {
 class Readers : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RunStartupRegistrations();
+        StartCoreForTests();
         UConvertGlobalStore::readsDatesAsText = true;
     }
 

@@ -17,7 +17,7 @@
 #include "db/db_global_store.h"
 #include "convert/convert_global_store.h"
 #include "log/log.h"
-#include "app/startup.h"
+#include "support/core_startup.h"
 #include "convert/grid_data_converter.h"
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
@@ -59,7 +59,7 @@ public:
 
 private:
     TEnv() {
-        RunStartupRegistrations();
+        StartCoreForTests();
         RegisterDictionaryClasses();
         RegisterTableCreatorClasses();
         // The DB2-to-SQLite application reads dates as text.

@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "app/startup.h"
+#include "support/core_startup.h"
 #include "convert/sql_writer.h"
 #include "convert/uni_db_writer.h"
 #include "db/access/db_access.h"
@@ -19,7 +19,7 @@ namespace {
 
 class Writers : public testing::Test {
 protected:
-    static void SetUpTestSuite() { RunStartupRegistrations(); }
+    static void SetUpTestSuite() { StartCoreForTests(); }
 
     void SetUp() override {
         factory = std::make_unique<TDBObjectFactory>("Sqlite");

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "log/log.h"
-#include "app/startup.h"
+#include "support/core_startup.h"
 #include "db/access/db_access.h"
 #include "db/db_logon.h"
 #include "db/options/db_logon_option.h"
@@ -35,7 +35,7 @@ public:
 class Logon : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RunStartupRegistrations();
+        StartCoreForTests();
         setenv("PGHOST", "127.0.0.1", 1);
     }
     void SetUp() override { logger.AddAppender(&appender); }

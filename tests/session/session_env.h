@@ -9,7 +9,7 @@
 
 #include "db/db_global_store.h"
 #include "convert/convert_global_store.h"
-#include "app/startup.h"
+#include "support/core_startup.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"
 #include "db/db_logon.h"
@@ -42,7 +42,7 @@ public:
 
 private:
     TSessionEnv() {
-        RunStartupRegistrations();
+        StartCoreForTests();
         RegisterDictionaryClasses();
         RegisterTableCreatorClasses();
         TDb2Standin& standin = TDb2Standin::Shared();
