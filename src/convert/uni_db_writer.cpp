@@ -143,6 +143,7 @@ void TUniDBWriter::PrepareStatement() {
                 case TFieldType::ftFloat:
                 case TFieldType::ftCurrency:
                 case TFieldType::ftBCD:
+                case TFieldType::ftFMTBcd:  // NUMERIC(p,s) and DECIMAL(p,s)
                 case TFieldType::ftLargeint: rules_[i] = TValueRule::Float; break;
                 default: rules_[i] = IsDateTimeKind(kind) ? TValueRule::Date : TValueRule::Other; break;
             }

@@ -519,7 +519,8 @@ std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::
     } else if (column.kind == TFieldType::ftBoolean) {
         const std::optional<bool> truth = ReadBoolean(value);
         literal_ = !truth ? "null" : *truth ? "1" : "0";
-    } else if (column.isNumber) {
+    } else if (column.isNumber || column.kind == TFieldType::ftFMTBcd) {
+        // NUMERIC(p,s) and DECIMAL(p,s) too, as the database writer reads them.
         NumberLiteral(index, value);
     } else if (BindsAsBytes(column.kind)) {
         static constexpr char kHex[] = "0123456789ABCDEF";
