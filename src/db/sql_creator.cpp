@@ -422,11 +422,14 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
 
 void TSqlCreator::NoticeRounding(size_t index) {
     if (roundingNoticed_.size() <= index) roundingNoticed_.resize(index + 1, false);
-    if (roundingNoticed_[index] || !onNotice_ || KindCode(Struct().DBType) != "Sqlite") return;
+    if (roundingNoticed_[index] || !onNotice_) return;
+    // The column's type decides once whether its texts are rounded.
+    roundingNoticed_[index] = true;
     const std::string& name = Struct().FieldNames.at(index);
     const int at = Struct().DBFieldTypes.IndexOf(name);
-    if (at < 0 || !SqliteTypeRoundsNumberText(Struct().DBFieldTypes.At(static_cast<size_t>(at)).value)) return;
-    roundingNoticed_[index] = true;
+    if (KindCode(Struct().DBType) != "Sqlite" || at < 0 ||
+        !SqliteTypeRoundsNumberText(Struct().DBFieldTypes.At(static_cast<size_t>(at)).value))
+        return;
     onNotice_("Column " + name +
               ": values with more than 15 significant digits are stored rounded by SQLite; map it to a text type "
               "to keep them exact");
