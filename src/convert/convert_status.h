@@ -16,6 +16,7 @@ public:
     TEvent OnError;
     TEvent OnMessage;
     TEvent OnProgress;
+    TEvent OnNotice;
 
     int64_t TotalRows = -1;
     int64_t ProcessedRows = 0;
@@ -26,6 +27,7 @@ public:
     std::string ErrorText;
     std::string FromText;
     std::string ToText;
+    std::string Notice;  // a line for the run's log from the writer
 
     void Start();
     void Finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,19 @@ public:
 
     std::string Describe() { return "DataWriter class " + ClassName() + "\r\n Desc: " + Description(); }
     int WriteColumnCount() { return static_cast<int>(FieldNames().size()); }
+
+    // Where the writer tells the run's log what the user should know about
+    // the stored values; nothing is told without one.
+    using TNoticeHandler = std::function<void(const std::string& text)>;
+    void SetNoticeHandler(TNoticeHandler handler) { onNotice_ = std::move(handler); }
+
+protected:
+    void Notice(const std::string& text) const {
+        if (onNotice_) onNotice_(text);
+    }
+
+private:
+    TNoticeHandler onNotice_;
 };
 
 }  // namespace tessaport

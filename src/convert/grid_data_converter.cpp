@@ -122,6 +122,11 @@ void TGridDataConverter::Init() {
     reader_ = &item_->DataReader();
     log.Debug("TGridDataConverter.Init DataWriter");
     writer_ = &item_->DataWriter();
+    writer_->SetNoticeHandler([this](const std::string& text) {
+        Log().Info(text);
+        Status().Notice = text;
+        TConvertStatus::Fire(Status().OnNotice);
+    });
     log.Debug("TGridDataConverter.Init BadFileCreator");
     badFile_ = &item_->BadFileCreator();
     SetMaxErrors(item_->MaxErrors());
@@ -218,6 +223,7 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::ReleaseConvert() {
+    if (writer_ != nullptr) writer_->SetNoticeHandler(nullptr);
     if (badFile_ != nullptr) badFile_->Finish();
     if (reader_ != nullptr) reader_->Close();
 }

@@ -18,6 +18,7 @@ void TConvertOutputer::AttachStatus() {
     status_->OnStart = [this] { WriteStart(); };
     status_->OnEnd = [this] { WriteEnd(); };
     status_->OnProgress = [this] { WriteProgress(); };
+    status_->OnNotice = [this] { OutputText(status_->Notice); };
 }
 
 // ---- TLogConvertOutputer

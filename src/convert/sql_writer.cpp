@@ -7,7 +7,9 @@
 
 namespace tessaport {
 
-TSqlWriter::TSqlWriter() : creator_(std::make_unique<TSqlCreator>()) {}
+TSqlWriter::TSqlWriter() : creator_(std::make_unique<TSqlCreator>()) {
+    creator_->SetNoticeHandler([this](const std::string& text) { Notice(text); });
+}
 
 TSqlWriter::~TSqlWriter() = default;
 
@@ -27,7 +29,7 @@ void TSqlWriter::BeforeWork() {
     OpenFile();
     creator_->Prepare();
     if (LowerCase(table_->LoadType) == "replace") WriteText(creator_->DeleteSql() + ";\r\n");
-    pattern_ = creator_->GetSql() + ";\r\n";
+    pattern_ = creator_->ScriptSql() + ";\r\n";
 }
 
 void TSqlWriter::SetValue(int index, std::string_view value, bool isNull) {

@@ -1,9 +1,5 @@
 #include "convert/uni_db_writer.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cstdlib>
-
 #include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
@@ -16,29 +12,11 @@
 
 namespace tessaport {
 
-namespace {
-
-std::string_view TrimmedView(std::string_view text) {
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(start, end - start);
-}
-
-std::optional<int64_t> WholeNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
 // ---- TDBWriter
 
-TDBWriter::TDBWriter() : creator_(std::make_unique<TSqlCreator>()) {}
+TDBWriter::TDBWriter() : creator_(std::make_unique<TSqlCreator>()) {
+    creator_->SetNoticeHandler([this](const std::string& text) { Notice(text); });
+}
 
 TDBWriter::~TDBWriter() = default;
 
@@ -129,12 +107,19 @@ void TUniDBWriter::PrepareStatement() {
     statement_->SetSql(Creator().GetSql());
     try {
         if (CanPrepare()) statement_->Prepare();
+        if (Creator().InsertsWhenNothingUpdated()) {
+            insertStatement_ = connection_->CreateStatement();
+            insertStatement_->SetSql(Creator().InsertSql());
+            if (CanPrepare()) insertStatement_->Prepare();
+        }
         if (useTransaction_) connection_->StartTransaction();
         params_.assign(columnCount_, -1);
+        insertParams_.assign(insertStatement_ ? columnCount_ : 0, -1);
         kinds_.assign(columnCount_, TFieldType::ftUnknown);
         rules_.assign(columnCount_, TValueRule::Other);
         for (size_t i = 0; i < columnCount_; ++i) {
             params_[i] = statement_->ParamIndex(Creator().GetParamName(i));
+            if (insertStatement_) insertParams_[i] = insertStatement_->ParamIndex(Creator().GetParamName(i));
             const TFieldType kind = Creator().GetFieldKind(i);
             kinds_[i] = kind;
             statement_->SetParamKind(params_[i], kind);
@@ -158,6 +143,7 @@ void TUniDBWriter::PrepareStatement() {
                 case TFieldType::ftFloat:
                 case TFieldType::ftCurrency:
                 case TFieldType::ftBCD:
+                case TFieldType::ftFMTBcd:  // NUMERIC(p,s) and DECIMAL(p,s)
                 case TFieldType::ftLargeint: rules_[i] = TValueRule::Float; break;
                 default: rules_[i] = IsDateTimeKind(kind) ? TValueRule::Date : TValueRule::Other; break;
             }
@@ -169,13 +155,6 @@ void TUniDBWriter::PrepareStatement() {
 
 void TUniDBWriter::SetNullParam(size_t index) {
     statement_->SetNull(params_[index], kinds_[index]);
-}
-
-std::string_view TUniDBWriter::Unbracketed(std::string_view trimmed) const {
-    const size_t open = trimmed.find('(');
-    if (open == std::string_view::npos) return trimmed;
-    const size_t close = trimmed.find(')', open + 1);
-    return trimmed.substr(open + 1, (close == std::string_view::npos ? trimmed.size() : close) - open - 1);
 }
 
 void TUniDBWriter::SetValue(int index, std::string_view value, bool isNull) {
@@ -212,58 +191,23 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
             // Bytes arrive as they were read: no text conversion touches them.
             statement_->SetBlob(param, value, kind);
             return;
-        case TValueRule::SmallInteger: {
-            const std::string_view trimmed = TrimmedView(value);
-            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A")) {
-                SetNullParam(index);
-                return;
-            }
-            const std::string number = Creator().ParseNumber(index, Unbracketed(trimmed), "DB");
-            if (number.size() < 10) {
-                const auto whole = WholeNumber(number);
-                if (!whole) throw TError("'" + number + "' is not a valid integer value");
-                statement_->SetInt64(param, *whole);
-            } else {
-                statement_->SetText(param, number, kind);
+        case TValueRule::SmallInteger:
+        case TValueRule::Float: {
+            using TKind = TSqlCreator::TNumberValue::TKind;
+            const auto& number = Creator().ReadNumber(index, value, rules_[index] == TValueRule::SmallInteger);
+            switch (number.kind) {
+                case TKind::Null: SetNullParam(index); return;
+                case TKind::Integer: statement_->SetInt64(param, number.integer); return;
+                case TKind::Float: statement_->SetFloat(param, number.real); return;
+                // Every digit reaches the column; its type decides what SQLite keeps.
+                case TKind::Text: statement_->SetText(param, number.text, kind); return;
             }
             return;
         }
         case TValueRule::Boolean: {
-            if (value.empty() || SameText(value, "N/A")) {
-                SetNullParam(index);
-                return;
-            }
-            const std::string_view trimmed = TrimmedView(value);
-            bool truth = SameText(trimmed, "True");
-            if (!truth) {
-                char* end = nullptr;
-                const std::string text(trimmed);
-                const double number = std::strtod(text.c_str(), &end);
-                truth = end != text.c_str() && *end == '\0' && number != 0;
-            }
-            statement_->SetBoolean(param, truth);
-            return;
-        }
-        case TValueRule::Float: {
-            const std::string_view trimmed = TrimmedView(value);
-            if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
-                SameText(trimmed, "NA")) {
-                SetNullParam(index);
-                return;
-            }
-            const std::string number = Creator().ParseNumber(index, Unbracketed(trimmed), "DB");
-            // Whole numbers keep every digit: floating point would round
-            // large integers beyond 2^53.
-            if (const auto whole = WholeNumber(number)) {
-                statement_->SetInt64(param, *whole);
-                return;
-            }
-            char* end = nullptr;
-            errno = 0;
-            const double parsed = std::strtod(number.c_str(), &end);
-            if (end == number.c_str() || *end != '\0')
-                throw TError("'" + number + "' is not a valid floating point value");
-            statement_->SetFloat(param, parsed);
+            const std::optional<bool> truth = TSqlCreator::ReadBoolean(value);
+            if (truth) statement_->SetBoolean(param, *truth);
+            else SetNullParam(index);
             return;
         }
         case TValueRule::Date: {
@@ -281,7 +225,7 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
 void TUniDBWriter::Write() {
     ++writeCount_;
     try {
-        statement_->Execute();
+        ExecuteRow();
     } catch (const std::exception& error) {
         if (writeCount_ <= 20 && !dateTrace_.empty()) {
             TLog::GetGlobalLogger().Error("In TUniDBWriter.Write, All Date: " + dateTrace_);
@@ -304,14 +248,28 @@ void TUniDBWriter::Write() {
     }
 }
 
+void TUniDBWriter::ExecuteRow() {
+    statement_->Execute();
+    if (!insertStatement_ || statement_->RowsAffected() != 0) return;
+    for (size_t i = 0; i < columnCount_; ++i)
+        insertStatement_->SetParamValue(insertParams_[i], statement_->Param(params_[i]));
+    try {
+        insertStatement_->Execute();
+    } catch (const std::exception& error) {
+        throw TError(insertStatement_->Sql() + "\r\n" + error.what());
+    }
+}
+
 void TUniDBWriter::FinishStatement() {
     if (useTransaction_ && connection_->InTransaction()) connection_->Commit();
     if (statement_ && CanPrepare() && statement_->Prepared()) statement_->Unprepare();
+    if (insertStatement_ && insertStatement_->Prepared()) insertStatement_->Unprepare();
 }
 
 void TUniDBWriter::ReleaseStatement() {
     if (connection_ != nullptr && connection_->InTransaction()) connection_->Rollback();
     if (statement_ && statement_->Prepared()) statement_->Unprepare();
+    insertStatement_.reset();
 }
 
 void TUniDBWriter::AfterWork() {

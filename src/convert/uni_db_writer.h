@@ -67,7 +67,9 @@ private:
 
     void SetValueByRule(size_t index, std::string_view value);
     void SetNullParam(size_t index);
-    std::string_view Unbracketed(std::string_view trimmed) const;
+    // The row's statement; for an upsert by a key that is not unique, the
+    // update and, when it found no row, the insert.
+    void ExecuteRow();
     [[noreturn]] void FailWith(const std::string& message) const;
 
     TDBConnection* connection_ = nullptr;
@@ -80,6 +82,8 @@ private:
     std::vector<TValueRule> rules_;
     std::vector<std::string> names_;
     std::unique_ptr<TDBStatement> statement_;
+    std::unique_ptr<TDBStatement> insertStatement_;
+    std::vector<int> insertParams_;
     int commitInterval_ = 1000;
     int64_t writeCount_ = 0;
     bool useUnicode_ = false;

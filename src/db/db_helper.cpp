@@ -99,11 +99,22 @@ std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
 
 std::string TSqliteDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
                                           const TValueSource& values, const std::vector<std::string>& fieldNames,
-                                          const std::string&) const {
+                                          const std::string& keyField) const {
     std::string valueList;
-    for (size_t i = 0; i < fieldNames.size(); ++i) valueList += (i > 0 ? "," : "") + values(i);
-    return "INSERT OR REPLACE INTO " + QualifiedName(schema, table) + " (" + QuoteNameList(fieldNames) + ")\r\n" +
-           "VALUES (" + valueList + ")";
+    std::string updateSet;
+    std::string key = keyField;
+    for (size_t i = 0; i < fieldNames.size(); ++i) {
+        valueList += (i > 0 ? "," : "") + values(i);
+        if (SameText(fieldNames[i], keyField)) {
+            key = fieldNames[i];
+            continue;
+        }
+        const std::string quoted = QuoteName(fieldNames[i]);
+        updateSet += (updateSet.empty() ? "" : ",") + quoted + "=excluded." + quoted;
+    }
+    return "INSERT INTO " + QualifiedName(schema, table) + " (" + QuoteNameList(fieldNames) + ")\r\n" +
+           "VALUES (" + valueList + ")\r\n" + "ON CONFLICT (" + QuoteName(key) + ") " +
+           (updateSet.empty() ? "DO NOTHING" : "DO UPDATE SET " + updateSet);
 }
 
 std::string TSqliteDBHelper::LimitRows(const std::string& sql, int rows) const {

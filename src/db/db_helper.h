@@ -26,6 +26,9 @@ public:
     virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
                                      const TValueSource& values, const std::vector<std::string>& fieldNames,
                                      const std::string& keyField) const = 0;
+    // True when the upsert statement needs the key to be unique in the
+    // table; without a unique key the writers update, then insert.
+    virtual bool UpsertNeedsUniqueKey() const { return false; }
     virtual std::string GetParamExpression(const std::string& param, const std::string& valueFormat) const;
     virtual std::string GetBlobParamExpression(const std::string& param, const std::string& valueFormat) const;
     virtual bool NeedsStringToDate() const = 0;
@@ -54,8 +57,11 @@ public:
 class TSqliteDBHelper : public TDBHelper {
 public:
     std::string QuoteName(const std::string& name) const override;
+    // An insert that updates the row of the key on a conflict: every other
+    // column of that row keeps its value and no other row is touched.
     std::string GetUpsertSql(const std::string& schema, const std::string& table, const TValueSource& values,
                              const std::vector<std::string>& fieldNames, const std::string& keyField) const override;
+    bool UpsertNeedsUniqueKey() const override { return true; }
     bool NeedsStringToDate() const override { return false; }
     std::string LimitRows(const std::string& sql, int rows) const override;
 };

@@ -43,12 +43,102 @@ bool ContainsName(const std::vector<std::string>& names, std::string_view name) 
     return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return SameText(n, name); });
 }
 
-bool IsAnyOf(std::string_view text, std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(), [text](std::string_view w) { return SameText(text, w); });
-}
-
 TLogger& Log() {
     return TLog::GetGlobalLogger();
+}
+
+// The significant digits of a decimal number text ("-0012.50e3": 1, 2, 5)
+// one after the other, and the power of ten of the first one.
+class TSignificantDigits {
+public:
+    // False for a text that is no plain decimal number.
+    bool Read(std::string_view text) {
+        negative_ = false;
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+            negative_ = text.front() == '-';
+            text.remove_prefix(1);
+        }
+        size_t length = 0;
+        bool point = false;
+        while (length < text.size() &&
+               ((text[length] >= '0' && text[length] <= '9') || (text[length] == '.' && !point))) {
+            point = point || text[length] == '.';
+            ++length;
+        }
+        mantissa_ = text.substr(0, length);
+        int exponent = 0;
+        if (length < text.size()) {
+            if (text[length] != 'e' && text[length] != 'E') return false;
+            std::string_view digits = text.substr(length + 1);
+            if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+            if (error != std::errc() || end != digits.data() + digits.size()) return false;
+        }
+        const size_t dot = mantissa_.find('.');
+        const size_t pointAt = dot == std::string_view::npos ? mantissa_.size() : dot;
+        first_ = mantissa_.find_first_of("123456789");
+        last_ = mantissa_.find_last_of("123456789");
+        at_ = first_;
+        if (first_ != std::string_view::npos)
+            power_ = exponent + (first_ < pointAt ? static_cast<int>(pointAt - first_) - 1
+                                                  : -static_cast<int>(first_ - pointAt));
+        return true;
+    }
+    bool Zero() const { return first_ == std::string_view::npos; }
+    bool Negative() const { return negative_; }
+    int Power() const { return power_; }
+    // The next significant digit, '\0' after the last.
+    char Next() {
+        while (at_ <= last_ && mantissa_[at_] == '.') ++at_;
+        return at_ <= last_ ? mantissa_[at_++] : '\0';
+    }
+
+private:
+    std::string_view mantissa_;
+    size_t first_ = std::string_view::npos;
+    size_t last_ = 0;
+    size_t at_ = 0;
+    int power_ = 0;
+    bool negative_ = false;
+};
+
+// Whether the double, written in its shortest exact form, has the same
+// significant digits and magnitude as the text it was read from.
+bool HoldsEveryDigit(std::string_view text, double value) {
+    char buffer[40];
+    const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    TSignificantDigits a;
+    TSignificantDigits b;
+    if (!a.Read(text) || !b.Read(std::string_view(buffer, static_cast<size_t>(written.ptr - buffer)))) return false;
+    if (a.Zero() || b.Zero()) return a.Zero() && b.Zero();
+    if (a.Negative() != b.Negative() || a.Power() != b.Power()) return false;
+    for (;;) {
+        const char c = a.Next();
+        if (c != b.Next()) return false;
+        if (c == '\0') return true;
+    }
+}
+
+// SQLite's affinity of a declared column type keeps a text that looks like
+// a number as text only for TEXT and BLOB (or no declared type).
+bool SqliteTypeRoundsNumberText(std::string_view declaredType) {
+    const std::string type = UpperCase(declaredType);
+    if (type.find("INT") != std::string::npos) return true;
+    for (const char* keeps : {"CHAR", "CLOB", "TEXT", "BLOB"})
+        if (type.find(keeps) != std::string::npos) return false;
+    return !Trim(type).empty();
+}
+
+std::string_view Unbracketed(std::string_view trimmed) {
+    const size_t open = trimmed.find('(');
+    if (open == std::string_view::npos) return trimmed;
+    const size_t close = trimmed.find(')', open + 1);
+    return trimmed.substr(open + 1, (close == std::string_view::npos ? trimmed.size() : close) - open - 1);
+}
+
+bool IsIntegerKind(TFieldType kind) {
+    return kind == TFieldType::ftSmallint || kind == TFieldType::ftInteger || kind == TFieldType::ftWord ||
+           kind == TFieldType::ftAutoInc;
 }
 
 }  // namespace
@@ -100,13 +190,31 @@ std::string TSqlCreator::DeleteSql() const {
 
 std::string TSqlCreator::GetSql() {
     Prepare();
+    insertAfterUpdate_ = false;
     const std::string loadType = LowerCase(Struct().LoadType);
     if (loadType == "update") return UpdateSql();
-    if (loadType == "upsert")
+    if (loadType == "upsert") {
+        TTableStruct& description = Struct();
+        const std::string& key = description.FieldNames.at(KeyIndex("TSqlCreator.UpsertSql"));
+        if (Helper().UpsertNeedsUniqueKey()) {
+            // Without a unique key no insert can clash with the row to update.
+            description.ReadUniqueFields();
+            if (!ContainsName(description.UniqueFields, key)) {
+                insertAfterUpdate_ = true;
+                return UpdateSql();
+            }
+        }
         return Helper().GetUpsertSql(
-            Struct().Schema, Struct().TableName, [this](size_t i) { return valueExpressions_.at(i); },
-            Struct().FieldNames, Struct().KeyField);
+            description.Schema, description.TableName, [this](size_t i) { return valueExpressions_.at(i); },
+            description.FieldNames, key);
+    }
     return InsertSql();
+}
+
+std::string TSqlCreator::ScriptSql() {
+    std::string sql = GetSql();
+    if (insertAfterUpdate_) sql += ";" + std::string(kCrLf) + InsertIfMissingSql();
+    return sql;
 }
 
 std::string TSqlCreator::InsertSql() const {
@@ -120,14 +228,32 @@ std::string TSqlCreator::InsertSql() const {
     return sql + ") ";
 }
 
-std::string TSqlCreator::UpdateSql() const {
+std::string TSqlCreator::InsertIfMissingSql() const {
+    const auto& names = Struct().FieldNames;
+    const size_t key = KeyIndex("TSqlCreator.InsertIfMissingSql");
+    std::string sql = "insert into " + QualifiedTableName() + " (" + Helper().QuoteNameList(names) + ") " + kCrLf +
+                      "  select ";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) sql += ",";
+        sql += valueExpressions_.at(i);
+    }
+    return sql + kCrLf + "  where not exists (select 1 from " + QualifiedTableName() + " where " +
+           Helper().QuoteName(names[key]) + "=" + valueExpressions_.at(key) + ") ";
+}
+
+size_t TSqlCreator::KeyIndex(std::string_view operation) const {
     const auto& names = Struct().FieldNames;
     const std::string& key = Struct().KeyField;
     const auto keyAt = std::find_if(names.begin(), names.end(), [&key](const std::string& n) { return SameText(n, key); });
     if (key.empty() || keyAt == names.end())
-        throw TError("TSqlCreator.UpdateSql: the key field \"" + key + "\" is not among the columns in use (" +
+        throw TError(std::string(operation) + ": the key field \"" + key + "\" is not among the columns in use (" +
                      Join(names, ", ") + ")");
-    const size_t keyIndex = static_cast<size_t>(keyAt - names.begin());
+    return static_cast<size_t>(keyAt - names.begin());
+}
+
+std::string TSqlCreator::UpdateSql() const {
+    const auto& names = Struct().FieldNames;
+    const size_t keyIndex = KeyIndex("TSqlCreator.UpdateSql");
     std::string sql = "update " + QualifiedTableName() + " set ";
     bool first = true;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -188,6 +314,7 @@ void TSqlCreator::Prepare() {
     for (size_t i = 0; i < names.size(); ++i) columns_[i].kind = GetFieldKind(i);
 
     notations_.assign(names.size(), TNumberFormat::nfUndefined);
+    roundingNoticed_.assign(names.size(), false);
 
     valueExpressions_.clear();
     for (size_t i = 0; i < names.size(); ++i) {
@@ -263,12 +390,72 @@ std::string TSqlCreator::ParseNumber(size_t index, std::string_view value, std::
     return numberParser_.Normalize(value, notation, target);
 }
 
+const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::string_view value, bool integerColumn) {
+    using TKind = TNumberValue::TKind;
+    TNumberValue& number = number_;
+    number.kind = TKind::Null;
+    const std::string_view trimmed = TrimView(value);
+    if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
+        (!integerColumn && SameText(trimmed, "NA")))
+        return number;
+    number.text = ParseNumber(index, Unbracketed(trimmed), "DB");
+    std::string_view text = number.text;
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+    const char* const end = text.data() + text.size();
+    if (const auto [at, error] = std::from_chars(text.data(), end, number.integer); error == std::errc() && at == end) {
+        number.kind = TKind::Integer;
+        return number;
+    }
+    const auto [at, error] = std::from_chars(text.data(), end, number.real, std::chars_format::general);
+    if (text.empty() || at != end || (error != std::errc() && error != std::errc::result_out_of_range))
+        throw TError("'" + number.text + "' is not a valid " + (integerColumn ? "integer" : "floating point") +
+                     " value");
+    if (error == std::errc() && std::isnan(number.real)) return number;  // SQLite stores NaN as NULL
+    if (error == std::errc() && (std::isinf(number.real) || HoldsEveryDigit(text, number.real))) {
+        number.kind = TKind::Float;
+        return number;
+    }
+    number.kind = TKind::Text;
+    NoticeRounding(index);
+    return number;
+}
+
+void TSqlCreator::NoticeRounding(size_t index) {
+    if (roundingNoticed_.size() <= index) roundingNoticed_.resize(index + 1, false);
+    if (roundingNoticed_[index] || !onNotice_) return;
+    // The column's type decides once whether its texts are rounded.
+    roundingNoticed_[index] = true;
+    const std::string& name = Struct().FieldNames.at(index);
+    const int at = Struct().DBFieldTypes.IndexOf(name);
+    if (KindCode(Struct().DBType) != "Sqlite" || at < 0 ||
+        !SqliteTypeRoundsNumberText(Struct().DBFieldTypes.At(static_cast<size_t>(at)).value))
+        return;
+    onNotice_("Column " + name +
+              ": values with more than 15 significant digits are stored rounded by SQLite; map it to a text type "
+              "to keep them exact");
+}
+
+std::optional<bool> TSqlCreator::ReadBoolean(std::string_view value) {
+    if (value.empty() || SameText(value, "N/A")) return std::nullopt;
+    const std::string_view trimmed = TrimView(value);
+    if (SameText(trimmed, "True")) return true;
+    std::string_view text = trimmed;
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() && number != 0;
+}
+
+bool TSqlCreator::BindsAsBytes(TFieldType kind) {
+    return kind == TFieldType::ftBlob || kind == TFieldType::ftGraphic || kind == TFieldType::ftOraBlob ||
+           kind == TFieldType::ftTypedBinary;
+}
+
 void TSqlCreator::AppendPrepared(std::string& out, std::string_view value, bool isNumber) const {
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '\'' && i + 1 < value.size() && value[i + 1] == '&') continue;  // "'&" -> "&"
-        if (c == '\r' || c == '\n') out += ' ';
-        else if (c == '\'' && !isNumber) out += "''";
+    // SQLite's string literals hold every character, line breaks included;
+    // only the quote itself is doubled.
+    for (const char c : value) {
+        if (c == '\'' && !isNumber) out += "''";
         else out += c;
     }
 }
@@ -280,103 +467,79 @@ std::string TSqlCreator::PrepareLiteral(std::string_view column, std::string_vie
     return out;
 }
 
-void TSqlCreator::NumberLiteral(size_t index, std::string_view trimmed) {
-    // trimmed views prepared_; the rules read it in lower case.
-    std::string_view value = prepared_;
-    if (const size_t open = trimmed.find('('); open != std::string_view::npos) {
-        const size_t close = trimmed.find(')', open + 1);
-        const size_t from = static_cast<size_t>(trimmed.data() - prepared_.data()) + open + 1;
-        const size_t count = (close == std::string_view::npos ? trimmed.size() : close) - open - 1;
-        for (size_t i = from; i < from + count; ++i)
-            if (prepared_[i] >= 'A' && prepared_[i] <= 'Z') prepared_[i] = static_cast<char>(prepared_[i] - 'A' + 'a');
-        value = std::string_view(prepared_).substr(from, count);
+void TSqlCreator::NumberLiteral(size_t index, std::string_view value) {
+    using TKind = TNumberValue::TKind;
+    const TNumberValue& number = ReadNumber(index, value, IsIntegerKind(columns_[index].kind));
+    char buffer[48];
+    switch (number.kind) {
+        case TKind::Null:
+            literal_ = "null";
+            return;
+        case TKind::Integer:
+            literal_.assign(buffer, std::to_chars(buffer, buffer + sizeof(buffer), number.integer).ptr);
+            return;
+        case TKind::Float: {
+            if (std::isinf(number.real)) {
+                literal_ = number.real < 0 ? "-9e999" : "9e999";
+                return;
+            }
+            literal_.assign(buffer, std::to_chars(buffer, buffer + sizeof(buffer), number.real).ptr);
+            // A real stays a real, as the database writer binds it.
+            if (literal_.find_first_of(".e") == std::string::npos) literal_ += ".0";
+            return;
+        }
+        case TKind::Text:
+            // Only digits, sign, point and exponent: ReadNumber read all of it.
+            literal_ = "'" + number.text + "'";
+            return;
     }
-    if (IsAnyOf(trimmed, {"null", "n/a", "na", "nan", "-", "--", ""})) {
-        literal_ = "null";
-        return;
-    }
-    const char separator = numberParser_.DecimalSeparator();
-    if (separator == ',') {
-        // The parser's text in the locale's form stands; it goes into the
-        // statement unquoted, so it may hold number characters only.
-        literal_ = ParseNumber(index, value, "SQL");
-        const bool numeric = !literal_.empty() && std::all_of(literal_.begin(), literal_.end(), [](char c) {
-            return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        });
-        if (!numeric) throw TError("'" + std::string(value) + "' is not a valid floating point value");
-        return;
-    }
-    const std::string_view number = TrimView(value);
-    char buffer[128];
-    if (number.empty() || number.size() >= sizeof(buffer))
-        throw TError("'" + std::string(value) + "' is not a valid floating point value");
-    size_t length = 0;
-    for (char c : number) buffer[length++] = c == separator ? '.' : c;
-    const char* begin = buffer;
-    if (length > 1 && *begin == '+' && begin[1] != '-') ++begin;
-    double parsed = 0;
-    const auto [end, error] = std::from_chars(begin, buffer + length, parsed, std::chars_format::general);
-    if (error != std::errc() || end != buffer + length || !std::isfinite(parsed))
-        throw TError("'" + std::string(value) + "' is not a valid floating point value");
-    const auto written = std::to_chars(buffer, buffer + sizeof(buffer), parsed, std::chars_format::general, 15);
-    literal_.assign(buffer, written.ptr);
-    if (separator != '.' && separator != ' ')
-        std::replace(literal_.begin(), literal_.end(), '.', separator);
 }
 
 std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::string_view value) {
-    if (index >= columns_.size()) throw TError("TSqlCreator.BindLiteral: no column " + std::to_string(index));
-    const TColumn& column = columns_[index];
-    if (IsNullMarkerAt(index, value)) value = "null";
-    prepared_.clear();
-    AppendPrepared(prepared_, value, column.isNumber);
-    const std::string_view lower = TrimView(prepared_);  // compared without regard to case
-    std::string_view pattern;  // the parameter reference: ":" + name
-    literal_.clear();
-
-    if (column.isDate) {
-        if (IsNullDate(lower) || SameText(lower, "null")) {
-            pattern = valueExpressions_.at(index);
-            literal_ = "null";
-        } else {
-            literal_ = "'";
-            literal_ += ConvertDate(struct_->FieldNames.at(index), prepared_);
-            literal_ += "'";
-        }
-    } else if (column.kind == TFieldType::ftBoolean) {
-        if (lower.empty() || SameText(lower, "null")) {
-            literal_ = "null";
-        } else {
-            const std::string number = ParseNumber(index, prepared_, "SQL");
-            const auto parsed = ParseInt(number);
-            if (!parsed) throw TError("'" + number + "' is not a valid integer value");
-            char buffer[24];
-            literal_.assign(buffer, std::to_chars(buffer, buffer + sizeof(buffer), *parsed).ptr);
-        }
-    } else if (column.isNumber) {
-        NumberLiteral(index, lower);
-    } else if (SameText(lower, "null")) {
-        literal_ = "null";
-    } else {
-        literal_ = "'";
-        literal_ += prepared_;
-        literal_ += "'";
-    }
-
-    if (pattern.empty()) pattern = references_.at(index);
-    return Replaced(sql, pattern, literal_);
+    return BindLiteral(sql, index, value, false);
 }
 
 std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::string_view value, bool isNull) {
     if (index >= columns_.size()) throw TError("TSqlCreator.BindLiteral: no column " + std::to_string(index));
     const TColumn& column = columns_[index];
-    if (isNull) return Replaced(sql, column.isDate ? valueExpressions_.at(index) : references_.at(index), "null");
-    const bool textColumn = !column.isDate && !column.isNumber && column.kind != TFieldType::ftBoolean;
-    if (!textColumn || IsNullMarkerAt(index, value)) return BindLiteral(sql, index, value);
-    literal_ = "'";
-    AppendPrepared(literal_, value, false);
-    literal_ += "'";
-    return Replaced(sql, references_.at(index), literal_);
+    if (isNull || IsNullMarkerAt(index, value))
+        return Replaced(sql, column.isDate ? valueExpressions_.at(index) : references_.at(index), "null");
+    literal_.clear();
+    std::string_view pattern = references_.at(index);  // the parameter reference: ":" + name
+
+    if (column.isDate) {
+        // The same empty dates the database writer stores as NULL.
+        if (IsNullDate(value)) {
+            pattern = valueExpressions_.at(index);
+            literal_ = "null";
+        } else {
+            prepared_.clear();
+            AppendPrepared(prepared_, ConvertDate(struct_->FieldNames.at(index), value), false);
+            literal_ = "'";
+            literal_ += prepared_;
+            literal_ += "'";
+        }
+    } else if (column.kind == TFieldType::ftBoolean) {
+        const std::optional<bool> truth = ReadBoolean(value);
+        literal_ = !truth ? "null" : *truth ? "1" : "0";
+    } else if (column.isNumber || column.kind == TFieldType::ftFMTBcd) {
+        // NUMERIC(p,s) and DECIMAL(p,s) too, as the database writer reads them.
+        NumberLiteral(index, value);
+    } else if (BindsAsBytes(column.kind)) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        literal_ = "X'";
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            literal_ += kHex[byte >> 4];
+            literal_ += kHex[byte & 15];
+        }
+        literal_ += "'";
+    } else {
+        literal_ = "'";
+        AppendPrepared(literal_, value, false);
+        literal_ += "'";
+    }
+    return Replaced(sql, pattern, literal_);
 }
 
 std::string TSqlCreator::Replaced(const std::string& sql, std::string_view pattern, std::string_view literal) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,18 @@ namespace tessaport {
 // the date and number parsers allocate for their own results).
 class TSqlCreator {
 public:
+    // A number value as it travels to the target: NULL, a 64-bit integer, a
+    // double that holds every digit of the text, or the exact text itself
+    // when no double can hold its digits.
+    struct TNumberValue {
+        enum class TKind { Null, Integer, Float, Text };
+        TKind kind = TKind::Null;
+        int64_t integer = 0;
+        double real = 0;
+        std::string text;  // the normalised text
+    };
+    using TNoticeHandler = std::function<void(const std::string& text)>;
+
     // The number parser takes the user's decimal separator.
     TSqlCreator();
     explicit TSqlCreator(char decimalSeparator);
@@ -42,11 +57,22 @@ public:
     // ---- statements
     std::string QualifiedTableName() const;
     std::string DeleteSql() const;
-    // Prepare, then by LoadType: UpdateSql, the helper's upsert, or InsertSql.
+    // Prepare, then by LoadType: UpdateSql, the helper's upsert, or
+    // InsertSql. An upsert into a table where the key is not unique gives
+    // UpdateSql, and InsertsWhenNothingUpdated tells the writer to run
+    // InsertSql for a row the update did not find.
     std::string GetSql();
+    // GetSql as one text of literal statements for a script: for an upsert
+    // by a key that is not unique, the update followed by an insert that
+    // runs only when no row holds the key.
+    std::string ScriptSql();
+    bool InsertsWhenNothingUpdated() const { return insertAfterUpdate_; }
     std::string InsertSql() const;
     // Raises when KeyField is not among the columns in use.
     std::string UpdateSql() const;
+    // "insert into T (cols) select values where not exists (select 1 from T
+    // where key = value)".
+    std::string InsertIfMissingSql() const;
     // Parameter names, classification, number notations, value expressions.
     void Prepare();
     // The value expression of a date column.
@@ -76,15 +102,32 @@ public:
     // Detects the column's number notation on its first value, then
     // normalises the value for the target ("DB" or "SQL").
     std::string ParseNumber(size_t index, std::string_view value, std::string_view target);
-    // "'&" -> "&", line breaks -> blanks, quotes doubled unless a number column.
+    // A value of the index-th column read as a number, the one way both the
+    // database and the script writer read it: empty, "-", "--", "N/A" (and
+    // "NA" unless an integer column) are NULL; a number in parentheses is
+    // the number inside; the notation's normalised text is read without
+    // regard to the locale. Raises for a text that is no number. The result
+    // stays valid until the next call. A text value for a column whose type
+    // makes SQLite round it is told to the notice handler, once per column.
+    const TNumberValue& ReadNumber(size_t index, std::string_view value, bool integerColumn);
+    // A boolean value: NULL for the empty text and "N/A"; true for "True" in
+    // any letter case and for a number other than zero; false otherwise.
+    static std::optional<bool> ReadBoolean(std::string_view value);
+    // Whether a column of this kind binds its value as bytes.
+    static bool BindsAsBytes(TFieldType kind);
+    // Quotes doubled unless a number column; every other character kept.
     std::string PrepareLiteral(std::string_view column, std::string_view value) const;
+    // Where notices about the values go (the run's log).
+    void SetNoticeHandler(TNoticeHandler handler) { onNotice_ = std::move(handler); }
     // The statement with the index-th column's parameter reference replaced
-    // by the value's literal. Only whole references outside quoted texts and
+    // by the value's literal, which gives the value the database writer
+    // stores: text keeps every character, bytes become X'..', numbers their
+    // exact form, and only a NULL (or the column's null marker, or an empty
+    // date) becomes null. Only whole references outside quoted texts and
     // names are replaced, so p_a_0 never touches p_a_0_1 nor a value bound
     // before.
     virtual std::string BindLiteral(const std::string& sql, size_t index, std::string_view value);
-    // The same for a value whose NULL travels beside its text: a NULL binds
-    // null, and a text column keeps the text "null" as that text.
+    // The same for a value whose NULL travels beside its text.
     std::string BindLiteral(const std::string& sql, size_t index, std::string_view value, bool isNull);
 
     // ---- names
@@ -106,7 +149,9 @@ private:
     std::string PlainExpression(const std::string& param, const std::string& dbType) const;
     void AppendPrepared(std::string& out, std::string_view value, bool isNumber) const;
     bool IsNullMarkerAt(size_t index, std::string_view value) const;
-    void NumberLiteral(size_t index, std::string_view trimmed);
+    void NumberLiteral(size_t index, std::string_view value);
+    size_t KeyIndex(std::string_view operation) const;
+    void NoticeRounding(size_t index);
     static std::string Replaced(const std::string& sql, std::string_view pattern, std::string_view literal);
 
     TTableStruct* struct_ = nullptr;
@@ -121,6 +166,10 @@ private:
     std::vector<TColumn> columns_;
     TNumberFormatParser numberParser_;
     std::vector<TNumberFormat> notations_;
+    std::vector<bool> roundingNoticed_;
+    TNumberValue number_;
+    TNoticeHandler onNotice_;
+    bool insertAfterUpdate_ = false;
     // Scratch texts of BindLiteral; their capacity is reused row after row.
     std::string prepared_;
     std::string literal_;

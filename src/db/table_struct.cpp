@@ -83,6 +83,7 @@ void TTableStruct::Clear() {
     DBFieldTypes.Clear();
     FieldKinds.clear();
     FieldNames.clear();
+    UniqueFields.clear();
 }
 
 void TTableStruct::SetDBType(const std::string& kind) {
@@ -170,6 +171,24 @@ void TDBTableStruct::FillStruct() {
     const std::string sql = dictionary.SelectAllSql(Schema, TableName) + " where 1=0";
     FetchFieldNamesAndTypes(sql);
     LogInfo("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
+}
+
+void TDBTableStruct::ReadUniqueFields() {
+    UniqueFields.clear();
+    const TTableInfo info = CheckedFactory().GetDictionary().GetTableInfo(Schema, TableName);
+    std::string key;
+    int keyColumns = 0;
+    for (const auto& entry : info.KeyFields.Entries()) {
+        if (entry.value.empty() || entry.value == "0") continue;
+        key = entry.name;
+        ++keyColumns;
+    }
+    if (keyColumns == 1) UniqueFields.push_back(key);
+    for (const auto& entry : info.IndexKinds.Entries()) {
+        if (entry.value != "UNIQUE") continue;
+        const std::string columns = info.IndexFields.Value(entry.name);
+        if (!columns.empty() && columns.find(',') == std::string::npos) UniqueFields.push_back(columns);
+    }
 }
 
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {

@@ -39,6 +39,9 @@ public:
     std::string TableName;
     std::string LoadType = "Replace";
     std::string KeyField;
+    // Columns that alone identify a row: a one-column primary key or a
+    // one-column UNIQUE index. Filled by ReadUniqueFields.
+    std::vector<std::string> UniqueFields;
 
     // The date-format parser of DBType (a generic one when DBType is empty,
     // made on first use). SetDBType replaces it only when the kind changes,
@@ -54,6 +57,9 @@ public:
     bool NeedReadSourceSample() const;
     void ReadSourceSample(const TSampleRows& sample);
     void ReadSourceSampleForNToN(const TSampleRows& sample);
+    // Fills UniqueFields from the database; a description without one keeps
+    // what it was given.
+    virtual void ReadUniqueFields() {}
 
 private:
     // The date-format parser of a database kind, the generic one for "".
@@ -69,6 +75,7 @@ public:
     TDBObjectFactory* Factory() const { return factory_; }
     void FillStruct();
     void FetchFieldNamesAndTypes(const std::string& sql);
+    void ReadUniqueFields() override;
 
 private:
     TDBObjectFactory& CheckedFactory() const;

@@ -4,6 +4,7 @@
 // way), the run log split into its lines, and the global log captured.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "db/db_object_factory.h"
 #include "db/table_creator.h"
 #include "platform/error.h"
+#include "platform/strings.h"
 #include "session/convert_session.h"
 #include "session/convert_type_options.h"
 #include "session/dest_options.h"
@@ -134,6 +136,21 @@ inline std::string Scalar(TDBConnection& connection, const std::string& sql) {
     const TTable rows = ReadRows(connection, sql);
     if (rows.empty() || rows[0].empty() || !rows[0][0]) return "<null>";
     return *rows[0][0];
+}
+
+// Every value of a table as the sqlite3 shell quotes it, in row order.
+inline std::string QuotedRows(const std::string& database, const std::string& table) {
+    std::string columns;
+    std::string output;
+    EXPECT_EQ(test::RunProgram({"sqlite3", database, "select group_concat('quote(\"' || name || '\")', ' || ''|'' || ') "
+                                                      "from pragma_table_info('" + table + "')"},
+                               columns),
+              0);
+    EXPECT_EQ(test::RunProgram({"sqlite3", database, "select " + Trim(columns) + " from \"" + table + "\" order by rowid"},
+                               output),
+              0)
+        << output;
+    return output;
 }
 
 // The run log's texts, one per logged line, without the time stamps.

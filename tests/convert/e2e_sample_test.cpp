@@ -183,5 +183,55 @@ TEST(SampleIntoSqlite, ValuesAtTheEdgesKeepTheirExactForm) {
               }));
 }
 
+// A DECIMAL with more digits than a double holds and a BIGINT beyond 2^53
+// arrive digit for digit where the target column can hold them, in the
+// database and in the script; a NUMERIC column rounds, and the log says so
+// once.
+TEST(SampleIntoSqlite, DecimalsAndLargeIntegersKeepEveryDigit) {
+    const auto db2 = test::TDb2Standin::Shared().Connect();
+    db2->ExecSql("CREATE TABLE DB2INST1.EXACT_AMOUNTS (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT_T DECIMAL(31,6), "
+                 "AMOUNT_N DECIMAL(31,6), BIG BIGINT)");
+    struct TDrop {
+        TDBConnection& connection;
+        ~TDrop() { connection.ExecSql("DROP TABLE DB2INST1.EXACT_AMOUNTS"); }
+    } drop{*db2};
+    db2->ExecSql("INSERT INTO DB2INST1.EXACT_AMOUNTS VALUES (1, 1234567890123456789012345.123456, "
+                 "1234567890123456789012345.123456, 9007199254740993), (2, -0.5, 12345678901234567.25, "
+                 "-9223372036854775808), (3, NULL, 0.1, NULL)");
+    TTarget target;
+    const char* const create = "CREATE TABLE AMOUNTS (ID INTEGER, AS_TEXT TEXT, AS_NUMERIC NUMERIC(31,6), BIG BIGINT)";
+    target.Exec(create);
+    const std::vector<TDestItemInfo> fields = {
+        {"ID", "", "", false}, {"AS_TEXT", "", "", false}, {"AS_NUMERIC", "", "", false}, {"BIG", "", "", false}};
+    auto session = TableToTable("DB2INST1", "EXACT_AMOUNTS", {"ID", "AMOUNT_T", "AMOUNT_N", "BIG"}, "AMOUNTS", fields, "Append");
+    const TRunResult load = RunSession(*session, target.Path("load.log"));
+    EXPECT_TRUE(load.allSucceeded) << Join(load.log, "\n");
+    const std::string notice = "Column AS_NUMERIC: values with more than 15 significant digits are stored rounded "
+                               "by SQLite; map it to a text type to keep them exact";
+    EXPECT_EQ(std::count(load.log.begin(), load.log.end(), notice), 1) << Join(load.log, "\n");
+    EXPECT_EQ(RowTexts(target.Connection(), "select ID, AS_TEXT, typeof(AS_NUMERIC), BIG, typeof(BIG) from AMOUNTS "
+                                            "order by ID"),
+              (std::vector<std::string>{"1|1234567890123456789012345.123456|real|9007199254740993|integer",
+                                        "2|-0.500000|integer|-9223372036854775808|integer",
+                                        "3|<null>|real|<null>|null"}));
+
+    const std::string script = target.Path("amounts.sql");
+    TableDest(*session).TableOptions.SqlFileName = script;
+    TableDest(*session).TableOptions.SqlEncoding = "UTF-8";
+    const TRunResult written = RunSession(*session, target.Path("script.log"));
+    EXPECT_TRUE(written.allSucceeded) << Join(written.log, "\n");
+    EXPECT_EQ(std::count(written.log.begin(), written.log.end(), notice), 1) << Join(written.log, "\n");
+    const std::string text = test::ReadWholeFile(script);
+    EXPECT_NE(text.find("values (1,'1234567890123456789012345.123456','1234567890123456789012345.123456',"
+                        "9007199254740993)"),
+              std::string::npos)
+        << text;
+    const std::string back = target.Path("back.db");
+    std::string output;
+    ASSERT_EQ(test::RunProgram({"sqlite3", back, create}, output), 0) << output;
+    ASSERT_EQ(test::RunProgram({"sqlite3", "-bail", back, ".read '" + script + "'"}, output), 0) << output;
+    EXPECT_EQ(QuotedRows(back, "AMOUNTS"), QuotedRows(target.File(), "AMOUNTS"));
+}
+
 }  // namespace
 }  // namespace tessaport::e2e

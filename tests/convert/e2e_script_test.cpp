@@ -94,6 +94,22 @@ struct TEncodingCase {
     const char* form;  // "utf-8", "utf-16le" or "utf-16be"
 };
 
+// The script's text after its byte-order mark, as UTF-8.
+std::string ScriptText(const std::string& bytes, const TEncodingCase& encoding) {
+    EXPECT_EQ(bytes.substr(0, encoding.byteOrderMark.size()), encoding.byteOrderMark);
+    const std::string body = bytes.substr(encoding.byteOrderMark.size());
+    if (std::string(encoding.form) == "utf-8") return body;
+    EXPECT_EQ(body.size() % 2, 0u);
+    std::u16string wide;
+    const bool little = std::string(encoding.form) == "utf-16le";
+    for (size_t i = 0; i + 1 < body.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(body[i]);
+        const auto b = static_cast<unsigned char>(body[i + 1]);
+        wide += static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
+    }
+    return Utf16ToUtf8(wide);
+}
+
 class ScriptEncodings : public testing::TestWithParam<TEncodingCase> {};
 
 TEST_P(ScriptEncodings, ScriptHoldsEveryRowAndRunsBackIntoSqlite) {
@@ -108,23 +124,7 @@ TEST_P(ScriptEncodings, ScriptHoldsEveryRowAndRunsBackIntoSqlite) {
     // Nothing reached the database.
     EXPECT_EQ(Scalar(target.Connection(), "select count(*) from CUSTOMERS"), "0");
 
-    const std::string bytes = test::ReadWholeFile(script);
-    ASSERT_EQ(bytes.substr(0, encoding.byteOrderMark.size()), encoding.byteOrderMark);
-    const std::string body = bytes.substr(encoding.byteOrderMark.size());
-    std::string text;
-    if (std::string(encoding.form) == "utf-8") {
-        text = body;
-    } else {
-        ASSERT_EQ(body.size() % 2, 0u);
-        std::u16string wide;
-        const bool little = std::string(encoding.form) == "utf-16le";
-        for (size_t i = 0; i < body.size(); i += 2) {
-            const auto a = static_cast<unsigned char>(body[i]);
-            const auto b = static_cast<unsigned char>(body[i + 1]);
-            wide += static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
-        }
-        text = Utf16ToUtf8(wide);
-    }
+    const std::string text = ScriptText(test::ReadWholeFile(script), encoding);
     // A delete for Replace, then one insert per row.
     EXPECT_TRUE(StartsWithText(text, "delete from [CUSTOMERS];\r\n")) << text;
     size_t inserts = 0;
@@ -181,6 +181,65 @@ TEST(Script, StoppedRunKeepsEveryCompletedRow) {
     std::vector<std::string> expected = CanonicalSourceRows();
     expected.resize(3);
     EXPECT_EQ(ScriptRows(*back), expected);
+}
+
+// A session loaded into the database and the same session written as a
+// script and run with the sqlite3 shell on the same empty tables give the
+// same tables, value for value and type for type, for SAMPLE's tables of
+// every column type, in UTF-8 and in UTF-16.
+TEST(Script, RunBackGivesTheTablesOfTheDatabaseLoad) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tables = {
+        {"DB2INST1", {"ALLTYPES", "DATE_TEXTS"}},
+        {"SALES", {"CUSTOMERS", "PRODUCTS", "ORDER_LINES", "Order Items"}},
+        {"HR", {"DEPARTMENTS", "EMPLOYEES"}},
+    };
+    for (const TEncodingCase& encoding : {TEncodingCase{"UTF-8", "", "utf-8"},
+                                          TEncodingCase{"Unicode", "\xFF\xFE", "utf-16le"}}) {
+        SCOPED_TRACE(encoding.encoding);
+        TTarget target;
+        std::vector<std::pair<std::string, std::string>> items;  // source, destination
+        for (const auto& [schema, names] : tables) {
+            auto structOnly = TablesToNewTables(schema, names, "Struct Only");
+            const TRunResult run = RunSession(*structOnly, target.Path("struct.log"));
+            ASSERT_TRUE(run.allSucceeded) << Join(run.log, "\n");
+            for (const TItemMapItem& item : NToNMap(*structOnly).Items)
+                items.emplace_back(schema + "." + item.SourceName, item.DestName);
+        }
+        std::string schema;
+        ASSERT_EQ(test::RunProgram({"sqlite3", target.File(), ".schema --nosys"}, schema), 0) << schema;
+        const std::string back = target.Path("back.db");
+        std::string output;
+        ASSERT_EQ(test::RunProgram({"sqlite3", back, schema}, output), 0) << output;
+
+        for (const auto& [source, dest] : items) {
+            SCOPED_TRACE(source);
+            const size_t dot = source.find('.');
+            auto session = NewSession("TableToTable");
+            TTableSourceOptions& from = TableSource(*session);
+            from.SetSchema(source.substr(0, dot));
+            from.SetItemName(source.substr(dot + 1));
+            from.LoadPreview();
+            std::vector<TDestItemInfo> fields;
+            for (const std::string& column : from.ColumnNames) fields.push_back({column, "", "", false});
+            session = TableToTable(source.substr(0, dot), source.substr(dot + 1), from.ColumnNames, dest, fields,
+                                   "Append");
+            const TRunResult load = RunSession(*session, target.Path("load.log"));
+            EXPECT_TRUE(load.allSucceeded) << Join(load.log, "\n");
+
+            const std::string script = target.Path("table.sql");
+            TableDest(*session).TableOptions.SqlFileName = script;
+            TableDest(*session).TableOptions.SqlEncoding = encoding.encoding;
+            const TRunResult written = RunSession(*session, target.Path("script.log"));
+            EXPECT_TRUE(written.allSucceeded) << Join(written.log, "\n");
+            EXPECT_EQ(written.totalRecords, load.totalRecords);
+            const std::string runnable = target.Path("table_utf8.sql");
+            test::WriteWholeFile(runnable, ScriptText(test::ReadWholeFile(script), encoding));
+            ASSERT_EQ(test::RunProgram({"sqlite3", "-bail", back, ".read '" + runnable + "'"}, output), 0) << output;
+            const std::string loaded = QuotedRows(target.File(), dest);
+            EXPECT_FALSE(loaded.empty());
+            EXPECT_EQ(QuotedRows(back, dest), loaded);
+        }
+    }
 }
 
 }  // namespace

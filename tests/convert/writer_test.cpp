@@ -12,6 +12,7 @@
 #include "db/db_object_factory.h"
 #include "db/table_struct.h"
 #include "platform/error.h"
+#include "support/pg_server.h"
 #include "support/temp_dir.h"
 
 namespace tessaport {
@@ -45,10 +46,10 @@ protected:
         return rows;
     }
     std::unique_ptr<TDBTableStruct> Table(const std::string& loadType, std::vector<std::string> columns,
-                                          const std::string& key = "") {
+                                          const std::string& key = "", const std::string& name = "T") {
         auto table = std::make_unique<TDBTableStruct>();
         table->SetFactory(factory.get());
-        table->TableName = "T";
+        table->TableName = name;
         table->FillStruct();
         table->SetFieldNames(columns);
         table->LoadType = loadType;
@@ -206,6 +207,119 @@ TEST_F(Writers, ScriptOutputHoldsOneStatementPerRowAndTheDeleteForReplace) {
     script->Execute();
     EXPECT_EQ(Query("select ID, S, D from T order by ID"),
               (std::vector<std::string>{"1|O'Brien|2024-01-02", "2|null|<null>"}));
+}
+
+// Writes the rows through the writer, counting the rows that fail.
+int WriteRowsCountingFailures(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows) {
+    int failed = 0;
+    writer.BeforeWork();
+    for (const auto& row : rows) {
+        writer.StartRow();
+        for (size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i], false);
+        try {
+            writer.Write();
+        } catch (const TError&) {
+            ++failed;
+        }
+    }
+    writer.AfterWork();
+    return failed;
+}
+
+// The rows of a table in a database file, read with the sqlite3 shell.
+std::string ShellRows(const std::string& database, const std::string& sql) {
+    std::string output;
+    EXPECT_EQ(test::RunProgram({"sqlite3", database, sql}, output), 0) << output;
+    return output;
+}
+
+// Upsert keeps the columns the session does not map and never touches
+// another row, whether the key is the table's key or an ordinary column;
+// the script of the same rows, run with the sqlite3 shell on the same
+// table, leaves the same rows.
+TEST_F(Writers, UpsertUpdatesTheRowOfTheKeyInPlace) {
+    const std::string fill =
+        "insert into U values ('a', 'old a', 'A', 'extra a'), ('b', 'old b', 'B', 'extra b');";
+    const std::vector<std::vector<std::string>> rows = {
+        {"a", "new a", "A2"},    // updates a, keeps its EXTRA
+        {"c", "new c", "C"},     // inserts c with EXTRA's default
+        {"d", "clash", "B"},     // CODE is b's: fails, b stays
+        {"c", "newer c", "C"},   // updates the row inserted above
+    };
+    const std::string expected = "a|new a|A2|extra a\nb|old b|B|extra b\nc|newer c|C|kept\n";
+    for (const char* key : {"K text primary key", "K text", "K text unique"}) {
+        SCOPED_TRACE(key);
+        const std::string create =
+            std::string("create table U (") + key + ", S text, CODE text unique, EXTRA text default 'kept');";
+        Exec("drop table if exists U");
+        Exec(create);
+        Exec(fill);
+        auto table = Table("Upsert", {"K", "S", "CODE"}, "k", "U");
+        auto writer = Writer(*table);
+        EXPECT_EQ(WriteRowsCountingFailures(*writer, rows), 1);
+        EXPECT_EQ(ShellRows(dir.File("target.db"), "select * from U order by K"), expected);
+
+        TSqlWriter script;
+        script.SetFileName(dir.File("upsert.sql"));
+        script.SetEncoding("UTF-8");
+        script.SetTableStruct(table.get());
+        EXPECT_EQ(WriteRowsCountingFailures(script, rows), 0);
+        const std::string back = dir.File("upsert_back.db");
+        std::filesystem::remove(back);
+        ShellRows(back, create + fill);
+        std::string output;
+        // The clashing row fails there too; the shell goes on after it.
+        EXPECT_NE(test::RunProgram({"sqlite3", back, ".read '" + dir.File("upsert.sql") + "'"}, output), 0);
+        EXPECT_NE(output.find("UNIQUE constraint failed: U.CODE"), std::string::npos) << output;
+        EXPECT_EQ(ShellRows(back, "select * from U order by K"), expected);
+    }
+}
+
+// A number keeps every digit: whole numbers as 64-bit integers, others as
+// a double when it holds them, else as their exact text, which a TEXT
+// column keeps and a NUMERIC one rounds, as the log then says once.
+TEST_F(Writers, NumbersKeepEveryDigitTheColumnCanHold) {
+    Exec("create table N (ID integer, AS_TEXT text, AS_NUMERIC numeric(31,6), AS_REAL double, AS_INT bigint)");
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "1234567890123456789012345.123456", "1234567890123456789012345.123456", "-2.718281828459045",
+         "9007199254740993"},
+        {"2", "9007199254740993", "-0.000000000000000000001234567890123456789", "1e300", "2147483648"},
+        {"3", "12.50", "99999999999999999999", "(7)", "-9223372036854775808"},
+    };
+    auto table = Table("Append", {"ID", "AS_TEXT", "AS_NUMERIC", "AS_REAL", "AS_INT"}, "", "N");
+    std::vector<std::string> notices;
+    auto writer = Writer(*table);
+    writer->SetNoticeHandler([&notices](const std::string& text) { notices.push_back(text); });
+    EXPECT_EQ(WriteRowsCountingFailures(*writer, rows), 0);
+    EXPECT_EQ(ShellRows(dir.File("target.db"), "select ID, AS_TEXT, typeof(AS_NUMERIC), AS_REAL = -2.718281828459045 "
+                                               "or AS_REAL = 1e300 or AS_REAL = 7, AS_INT, typeof(AS_INT) "
+                                               "from N order by ID"),
+              "1|1234567890123456789012345.123456|real|1|9007199254740993|integer\n"
+              "2|9007199254740993|real|1|2147483648|integer\n"
+              "3|12.50|real|1|-9223372036854775808|integer\n");
+    EXPECT_EQ(notices, std::vector<std::string>{"Column AS_NUMERIC: values with more than 15 significant digits are "
+                                                "stored rounded by SQLite; map it to a text type to keep them exact"});
+
+    TSqlWriter script;
+    script.SetFileName(dir.File("numbers.sql"));
+    script.SetEncoding("UTF-8");
+    script.SetTableStruct(table.get());
+    std::vector<std::string> scriptNotices;
+    script.SetNoticeHandler([&scriptNotices](const std::string& text) { scriptNotices.push_back(text); });
+    EXPECT_EQ(WriteRowsCountingFailures(script, rows), 0);
+    EXPECT_EQ(scriptNotices, notices);
+    const std::string text = test::ReadWholeFile(dir.File("numbers.sql"));
+    EXPECT_NE(text.find("values (1,'1234567890123456789012345.123456','1234567890123456789012345.123456',"
+                        "-2.718281828459045,9007199254740993)"),
+              std::string::npos)
+        << text;
+    const std::string back = dir.File("numbers_back.db");
+    ShellRows(back, "create table N (ID integer, AS_TEXT text, AS_NUMERIC numeric(31,6), AS_REAL double, "
+                    "AS_INT bigint)");
+    ShellRows(back, ".read '" + dir.File("numbers.sql") + "'");
+    const std::string all = "select quote(ID), quote(AS_TEXT), quote(AS_NUMERIC), quote(AS_REAL), quote(AS_INT) "
+                            "from N order by ID";
+    EXPECT_EQ(ShellRows(back, all), ShellRows(dir.File("target.db"), all));
 }
 
 TEST(FileEncodings, NamesSelectMarkAndByteForm) {

@@ -66,8 +66,13 @@ TEST(DBHelper, UpsertStatementsToTheCharacter) {
               "WHEN NOT MATCHED THEN\r\n"
               "\tINSERT (\"id\",\"name\")\r\n"
               "\tVALUES (merge.\"id\",merge.\"name\")");
-    EXPECT_EQ(TSqliteDBHelper().GetUpsertSql("", "T", values, {"id", "name"}, "id"),
-              "INSERT OR REPLACE INTO [T] ([id],[name])\r\nVALUES (:p0,:p1)");
+    // The row of the key is updated in place: unmapped columns and other
+    // rows stay.
+    EXPECT_EQ(TSqliteDBHelper().GetUpsertSql("", "T", values, {"id", "name", "qty"}, "ID"),
+              "INSERT INTO [T] ([id],[name],[qty])\r\nVALUES (:p0,:p1,:p2)\r\n"
+              "ON CONFLICT ([id]) DO UPDATE SET [name]=excluded.[name],[qty]=excluded.[qty]");
+    EXPECT_EQ(TSqliteDBHelper().GetUpsertSql("", "T", values, {"id"}, "id"),
+              "INSERT INTO [T] ([id])\r\nVALUES (:p0)\r\nON CONFLICT ([id]) DO NOTHING");
 }
 
 }  // namespace

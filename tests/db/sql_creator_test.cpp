@@ -67,7 +67,23 @@ TEST_F(SqlCreator, StatementTexts) {
     table_.LoadType = "UPDATE";
     EXPECT_EQ(creator_.GetSql(), "update [T] set [name]=:p_name_0\r\nwhere [id]=:p_id_0 ");
     table_.LoadType = "Upsert";
-    EXPECT_EQ(creator_.GetSql(), "INSERT OR REPLACE INTO [T] ([id],[name])\r\nVALUES (:p_id_0,:p_name_0)");
+    // A key without a unique constraint: update, then insert what was not found.
+    EXPECT_EQ(creator_.GetSql(), "update [T] set [name]=:p_name_0\r\nwhere [id]=:p_id_0 ");
+    EXPECT_TRUE(creator_.InsertsWhenNothingUpdated());
+    EXPECT_EQ(creator_.ScriptSql(),
+              "update [T] set [name]=:p_name_0\r\nwhere [id]=:p_id_0 ;\r\n"
+              "insert into [T] ([id],[name]) \r\n  select :p_id_0,:p_name_0\r\n"
+              "  where not exists (select 1 from [T] where [id]=:p_id_0) ");
+    table_.UniqueFields = {"name", "Id"};
+    const char* const onConflict =
+        "INSERT INTO [T] ([id],[name])\r\nVALUES (:p_id_0,:p_name_0)\r\nON CONFLICT ([id]) DO UPDATE SET [name]=excluded.[name]";
+    EXPECT_EQ(creator_.GetSql(), onConflict);
+    EXPECT_FALSE(creator_.InsertsWhenNothingUpdated());
+    EXPECT_EQ(creator_.ScriptSql(), onConflict);
+    table_.KeyField = "code";
+    EXPECT_EQ(ErrorOf([&] { creator_.GetSql(); }),
+              "TSqlCreator.UpsertSql: the key field \"code\" is not among the columns in use (id, name)");
+    table_.KeyField = "ID";
     EXPECT_EQ(creator_.DeleteSql(), "delete from [T]");
 
     Describe("DB2", {"id", "name", "born"}, {{"id", TFieldType::ftInteger}, {"name", TFieldType::ftString},
@@ -159,17 +175,25 @@ TEST_F(SqlCreator, LiteralsBindWholeReferencesOnly) {
         const char* literal;
     } cases[] = {
         {2, "O'Brien", "'O''Brien'"},
-        {2, "null", "null"},
-        {2, " NULL ", "null"},
+        // Only a NULL (or the null marker) is null; a text keeps every character.
+        {2, "null", "'null'"},
+        {2, " NULL ", "' NULL '"},
         {2, "-NONE-", "null"},
-        {2, "a'&b\r\nc", "'a&b  c'"},
+        {2, "a'&b\r\nc", "'a''&b\r\nc'"},
         {3, "(12.5)", "12.5"},
-        {3, "1e3", "1000"},
+        {3, "1e3", "1000.0"},
         {3, "+7", "7"},
+        {3, "9007199254740993", "9007199254740993"},
+        {3, "-9223372036854775808", "-9223372036854775808"},
+        {3, "-2.718281828459045", "-2.718281828459045"},
+        {3, "1234567890123456789012345.123456", "'1234567890123456789012345.123456'"},
         {3, "n/a", "null"},
         {3, "--", "null"},
         {3, "", "null"},
-        {4, "yes", "1"},
+        // The database writer's booleans: a number other than zero or "True".
+        {4, "True", "1"},
+        {4, "-2", "1"},
+        {4, "yes", "0"},
         {4, "0", "0"},
         {4, "", "null"},
         {5, "1900-01-01", "null"},
@@ -204,7 +228,9 @@ TEST_F(SqlCreator, NumbersOfADecimalCommaMachine) {
     const std::string bound = comma.BindLiteral(sql, 0, "1.234,5");
     EXPECT_EQ(comma.ParseNumber(0, "2.000,25", "DB"), "2000.25");  // the notation stays
     TLog::GetGlobalLogger().RemoveAppender(&log);
-    EXPECT_NE(bound.find("values (1.234,5) "), std::string::npos) << bound;
+    // The source's notation is read with the locale; the literal is
+    // SQL's, whatever the locale.
+    EXPECT_NE(bound.find("values (1234.5) "), std::string::npos) << bound;
     EXPECT_NE(log.GetText().find("In TSqlCreator.ParseNumber, num => nfNethedland"), std::string::npos);
 }
 
@@ -282,6 +308,8 @@ protected:
         table_.TableName = info.TableName;
         table_.DateFormats.Set("Shipped", "yyyy-mm-dd");
         table_.KeyField = "order no";
+        // What the dictionary reads from the table made above.
+        table_.UniqueFields = {"Order No"};
     }
 
     // Runs the load type's statement once per row with parameters.

@@ -182,6 +182,15 @@ void TDBStatement::SetBlob(int index, std::string_view bytes, TFieldType kind) {
     param.bytes.assign(bytes.data(), bytes.size());
 }
 
+void TDBStatement::SetParamValue(int index, const TDBParam& value) {
+    TDBParam& param = ParamAt(index);
+    param.kind = value.kind;
+    param.state = value.state;
+    param.bytes.assign(value.bytes);
+    param.int64Value = value.int64Value;
+    param.floatValue = value.floatValue;
+}
+
 void TDBStatement::ClearParams() {
     for (auto& param : params_) param.state = TDBParam::TState::Unset;
 }

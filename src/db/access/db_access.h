@@ -187,6 +187,8 @@ public:
     void SetFloat(int index, double value);
     void SetBoolean(int index, bool value);
     void SetBlob(int index, std::string_view bytes, TFieldType kind = TFieldType::ftBlob);
+    // The kind and value of another statement's parameter (its name stays).
+    void SetParamValue(int index, const TDBParam& value);
     // Every parameter back to unset (bound as NULL).
     void ClearParams();
 

@@ -157,6 +157,11 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
     if (r.ec != std::errc()) return rawText(st, col);
     return keep(buf, r.ptr);
   }
+  if (k == Kind::Blob && t.family == Family::Decimal) {
+    // A value stored as the bytes of its exact text (needsExactDecimal).
+    sc.text = decimalAtScale(rawBytes(st, col), t.decimalDigits);
+    return sc.text;
+  }
   if (k == Kind::Blob || t.family == Family::Binary) {
     auto b = rawBytes(st, col);
     if (!hexBinary || (t.family != Family::Binary && k != Kind::Blob)) return b;
@@ -425,7 +430,15 @@ Outcome bindParam(sqlite3_stmt* st, int index, const ParamBinding& b, Scratch& s
   SQLSMALLINT c = b.ctype == SQL_C_DEFAULT ? defaultCType(b.sqlType) : b.ctype;
   const bool temporalTarget = b.sqlType == SQL_TYPE_DATE || b.sqlType == SQL_TYPE_TIME || b.sqlType == SQL_TYPE_TIMESTAMP ||
                               b.sqlType == SQL_DATE || b.sqlType == SQL_TIME || b.sqlType == SQL_TIMESTAMP;
+  const bool decimalTarget = b.sqlType == SQL_DECIMAL || b.sqlType == SQL_NUMERIC;
   auto bindText = [&](std::string_view s) {
+    if (decimalTarget) {
+      const std::string exact = trim(s);
+      if (needsExactDecimal(exact)) {
+        sqlite3_bind_blob(st, index, exact.data(), static_cast<int>(exact.size()), SQLITE_TRANSIENT);
+        return Outcome{};
+      }
+    }
     DateTime d;
     if (temporalTarget && parseDateTime(s, d)) {
       char buf[32];

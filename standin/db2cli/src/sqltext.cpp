@@ -187,6 +187,7 @@ class Rewriter {
     return t_.size();
   }
   void generic();
+  void exactDecimals();
   void wrapValues();
   void createTable(std::size_t at);
   void createIndex(std::size_t at);
@@ -279,6 +280,41 @@ void Rewriter::generic() {
       }
     }
     o.push_back(tk);
+  }
+  t_ = std::move(o);
+}
+
+void Rewriter::exactDecimals() {
+  // SQLite would read such a constant as a double and lose digits that a
+  // DB2 DECIMAL keeps; its exact text travels as bytes instead.
+  auto isUnaryMinus = [](const std::vector<Token>& o) {
+    if (o.empty() || o.back().kind != TokKind::Punct || o.back().text != "-") return false;
+    if (o.size() == 1) return true;
+    const Token& before = o[o.size() - 2];
+    if (before.kind == TokKind::Punct) return before.text != ")";
+    return before.kind == TokKind::Word &&
+           (before.text == "VALUES" || before.text == "SELECT" || before.text == "THEN" || before.text == "ELSE" ||
+            before.text == "WHEN" || before.text == "AND" || before.text == "OR" || before.text == "DEFAULT");
+  };
+  std::vector<Token> o;
+  o.reserve(t_.size());
+  for (const Token& tk : t_) {
+    if (tk.kind != TokKind::Number) {
+      o.push_back(tk);
+      continue;
+    }
+    const bool negative = isUnaryMinus(o);
+    const std::string text = negative ? "-" + tk.text : tk.text;
+    if (!needsExactDecimal(text)) {
+      o.push_back(tk);
+      continue;
+    }
+    bool space = tk.space;
+    if (negative) {
+      space = o.back().space;
+      o.pop_back();
+    }
+    o.push_back(Token{TokKind::String, blobLiteral(text), space});
   }
   t_ = std::move(o);
 }
@@ -635,6 +671,7 @@ Rewritten Rewriter::run() {
     return r_;
   }
 
+  exactDecimals();
   generic();
   wrapValues();
   if (head == "CREATE") {

@@ -1,6 +1,7 @@
 #include "text.hpp"
 
 #include <cctype>
+#include <charconv>
 
 namespace db2standin {
 
@@ -125,6 +126,98 @@ std::string quoteLiteral(std::string_view text) {
   }
   r.push_back('\'');
   return r;
+}
+
+namespace {
+
+// The significant digits of a plain decimal text and the power of ten of the
+// first one ("-0012.50": "125", 1); false for anything else.
+bool significantDigits(std::string_view s, std::string& digits, int& power) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  digits.clear();
+  int wholeDigits = 0;
+  int leadingZeros = 0;
+  bool point = false;
+  bool any = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    any = true;
+    if (!point) ++wholeDigits;
+    if (digits.empty() && c == '0') {
+      ++leadingZeros;
+      continue;
+    }
+    digits += c;
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  power = wholeDigits - leadingZeros - 1;
+  return any;
+}
+
+}  // namespace
+
+bool needsExactDecimal(std::string_view s) {
+  std::string digits;
+  int power = 0;
+  if (!significantDigits(s, digits, power) || digits.size() <= 15) return false;
+  // SQLite reads a whole number of 64 bits exactly.
+  long long whole = 0;
+  const char* begin = s.data() + (s.front() == '+' ? 1 : 0);
+  if (const auto [end, error] = std::from_chars(begin, s.data() + s.size(), whole);
+      error == std::errc() && end == s.data() + s.size())
+    return false;
+  // Neither does a double that gives back the same digits.
+  double value = 0;
+  const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size()) return true;
+  char buf[800];  // the longest fixed form of a double
+  const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (written.ec != std::errc()) return true;
+  std::string back;
+  int backPower = 0;
+  return !significantDigits(std::string_view(buf, static_cast<std::size_t>(written.ptr - buf)), back, backPower) ||
+         back != digits || backPower != power;
+}
+
+std::string blobLiteral(std::string_view bytes) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2 + 3);
+  out += 'X';
+  out += '\'';
+  for (unsigned char c : bytes) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  out += '\'';
+  return out;
+}
+
+std::string decimalAtScale(std::string_view s, int scale) {
+  std::string out;
+  out.reserve(s.size() + static_cast<std::size_t>(scale > 0 ? scale : 0) + 2);
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') out += '-';
+    ++i;
+  }
+  const std::size_t dot = s.find('.', i);
+  std::string_view whole = s.substr(i, dot == std::string_view::npos ? std::string_view::npos : dot - i);
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  if (whole.empty()) out += '0';
+  for (const char c : whole) out += c;
+  if (scale > 0) {
+    out += '.';
+    for (int k = 0; k < scale; ++k) out += static_cast<std::size_t>(k) < fraction.size() ? fraction[static_cast<std::size_t>(k)] : '0';
+  }
+  return out;
 }
 
 }  // namespace db2standin

@@ -21,4 +21,16 @@ std::size_t utf8Length(std::string_view s);  // code points
 std::string quoteIdent(std::string_view name);
 std::string quoteLiteral(std::string_view text);
 
+// DECIMAL values whose digits a double cannot hold (more than 15 significant
+// digits) are stored as the bytes of their exact text, which no SQLite
+// affinity converts; every other value is stored as a number, as before.
+// True for a decimal constant ([sign] digits [. digits], no exponent) of
+// more than 15 significant digits.
+bool needsExactDecimal(std::string_view s);
+// X'..' of the text's bytes.
+std::string blobLiteral(std::string_view bytes);
+// The exact decimal text as DB2 shows it at the column's scale: no "+", no
+// leading zeros, the fraction cut or filled with zeros to scale digits.
+std::string decimalAtScale(std::string_view s, int scale);
+
 }  // namespace db2standin

@@ -526,6 +526,36 @@ TEST_F(StandIn, ParametersAndTransactions) {
   EXPECT_EQ(scalar("select owner from acct where id = 1"), "changed");
 }
 
+// DECIMAL keeps every digit, as in DB2: from constants, negative ones
+// included, and from text parameters; values a double holds stay numbers.
+TEST_F(StandIn, DecimalValuesKeepEveryDigit) {
+  connect();
+  ok("create table money (id integer not null primary key, amount decimal(31,6), small decimal(9,2), "
+     "big bigint)");
+  ok("insert into money values (1, 1234567890123456789012345.123456, 12.5, -9223372036854775808), "
+     "(2, -1234567890123456789012345.1234567, -0.25, 9223372036854775807), (3, 0.1, 7, NULL), "
+     "(4, 100000000000000000000, NULL, NULL)");
+  ASSERT_EQ(a.SQLPrepare(stmt, sqlText("insert into money values (5, ?, ?, NULL)"), SQL_NTS), SQL_SUCCESS);
+  char amount[] = "+000987654321098765432109876.5";
+  char small[] = "3.5";
+  SQLLEN nts = SQL_NTS;
+  a.SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 31, 6, amount, sizeof amount, &nts);
+  a.SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 9, 2, small, sizeof small, &nts);
+  ASSERT_EQ(a.SQLExecute(stmt), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, stmt).message;
+  a.SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+  EXPECT_EQ(query("select id, amount, small from money order by id"),
+            (std::vector<std::vector<std::string>>{{"1", "1234567890123456789012345.123456", "12.50"},
+                                                   {"2", "-1234567890123456789012345.123456", "-0.25"},
+                                                   {"3", "0.100000", "7.00"},
+                                                   {"4", "100000000000000000000.000000", "<null>"},
+                                                   {"5", "987654321098765432109876.500000", "3.50"}}));
+  EXPECT_EQ(scalar("select count(*) from money where small > 1"), "3");
+  // Whole numbers of 64 bits stay integers.
+  EXPECT_EQ(query("select big from money where big is not null order by id"),
+            (std::vector<std::vector<std::string>>{{"-9223372036854775808"}, {"9223372036854775807"}}));
+  EXPECT_EQ(scalar("select id from money where amount = 1234567890123456789012345.123456"), "1");
+}
+
 TEST_F(StandIn, CatalogueFunctionsAndInfo) {
   connect();
   ok("create table shop.items (item_id integer not null, label varchar(50), price decimal(7,2) default 0, "
