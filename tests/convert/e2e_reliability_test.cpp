@@ -87,51 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, FailingRows,
                              return "Allow" + std::to_string(param.param.errorsToAllow);
                          });
 
-// ---- a private source database that the tests may damage
-
-class TPrivateSource {
-public:
-    TPrivateSource(const std::string& name, int orders) : name_(name) {
-        TEnv::Get();
-        const test::TDb2Standin& standin = test::TDb2Standin::Shared();
-        try {
-            standin.Tool({"drop-database", name});  // left by an earlier run
-        } catch (const std::exception&) {
-        }
-        standin.CreateDatabase(name);
-        standin.Tool({"create-orders", "--rows", std::to_string(orders), name});
-        // A second, small table.
-        const std::string script = standin.Home() + "/" + name + "_small.sql";
-        test::WriteWholeFile(script, "create table BENCH.SMALL (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n"
-                                     "insert into BENCH.SMALL values (1), (2);\n"
-                                     "create table BENCH.TINY (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n");
-        standin.Tool({"sql", name, test::TDb2Standin::kUser, test::TDb2Standin::kPassword, script});
-        factory_ = std::make_unique<TDBObjectFactory>("DB2");
-        standin.Configure(factory_->GetLogon().GetConnection(), name);
-        factory_->GetLogon().GetConnection().Connect();
-        previous_ = UDBGlobalStore::sourceFactory;
-        UDBGlobalStore::sourceFactory = factory_.get();
-    }
-    ~TPrivateSource() {
-        UDBGlobalStore::sourceFactory = previous_;
-        factory_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
-    }
-    std::string Folder() const { return test::TDb2Standin::Shared().Home() + "/" + name_; }
-    // Every file of the database emptied and removed while it is open.
-    void Destroy() const {
-        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-            if (entry.is_regular_file()) std::filesystem::resize_file(entry.path(), 0);
-        std::filesystem::remove_all(Folder());
-    }
-
-private:
-    std::string name_;
-    std::unique_ptr<TDBObjectFactory> factory_;
-    TDBObjectFactory* previous_ = nullptr;
-};
-
 // Stopped at row 1500 of 2500 (the writer commits every 1000 rows): the
 // target holds exactly the 1500 rows, no transaction stays open, and no
 // further item starts.
