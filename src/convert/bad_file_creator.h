@@ -9,6 +9,12 @@ namespace tessaport {
 
 class TDataReader;
 
+// The bad-row file of a table in the Tessaport documents folder (created
+// when missing): the lower-case schema and table joined by "." + "_bad.csv",
+// every character that is not safe in a file name replaced by "_", so the
+// file stays inside the folder whatever the names hold.
+std::string BadFilePath(const std::string& schema, const std::string& table);
+
 // Writes the rows of an item that failed to a CSV file (UTF-8 with mark)
 // named after the source table; the file exists after the run only when a
 // row failed.
@@ -17,7 +23,9 @@ public:
     TBadFileCreator();
     ~TBadFileCreator();
 
-    void Setup(TDataReader& reader);
+    // destTable names the file of a source without a table of its own (a
+    // query).
+    void Setup(TDataReader& reader, const std::string& destTable);
     void StartCreate() { rowsWritten_ = false; }
     void WriteBadRow();
     void Close();

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/log.h"
+#include "convert/bad_file_creator.h"
 #include "db/access/db_access.h"
 #include "db/db2_record_counter.h"
 #include "db/db_helper.h"
@@ -37,11 +38,9 @@ std::string TDBReader::SourceDescription() {
     return "From Query: " + sql_;
 }
 
-std::string TDBReader::BadFileName() {
-    const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return (folder / (LowerCase(table_) + "_bad.csv")).string();
+std::string TDBReader::BadFileName(const std::string& destTable) {
+    if (sourceKind_ != "Table" || Trim(table_).empty()) return BadFilePath("", destTable);
+    return BadFilePath(schema_, table_);
 }
 
 // ---- TUniDBReader

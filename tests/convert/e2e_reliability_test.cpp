@@ -37,7 +37,7 @@ TEST_P(FailingRows, NeverEndTheItemBeforeTheLimitAndGoToTheBadFile) {
                                 {{"EMP_NO", "", "", false}, {"FIRST_NAME", "", "", false}, {"HIRE_DATE", "", "", false}},
                                 "Append");
     session->MiscOptions().ErrorsToAllow = limit.errorsToAllow;
-    const std::string badFile = DocumentsFolder() + "/Tessaport/employees_bad.csv";
+    const std::string badFile = DocumentsFolder() + "/Tessaport/hr.employees_bad.csv";
     std::filesystem::remove(badFile);
     TLogCapture capture;
     const TRunResult run = RunSession(*session, target.Path("rows.log"));
@@ -86,6 +86,31 @@ INSTANTIATE_TEST_SUITE_P(Limits, FailingRows,
                          [](const testing::TestParamInfo<TLimitCase>& param) {
                              return "Allow" + std::to_string(param.param.errorsToAllow);
                          });
+
+// A query has no table of its own: its failed rows are named after the
+// table they were meant for, and a path in that name stays in the folder.
+TEST(BadRowFile, OfAQueryIsNamedAfterItsDestinationTable) {
+    TTarget target;
+    target.Exec("CREATE TABLE \"../Emp/x\" (EMP_NO TEXT, FIRST_NAME TEXT CHECK (FIRST_NAME <> 'Sally'))");
+    auto session = NewSession("QueryToTable");
+    TQuerySourceOptions& source = QuerySource(*session);
+    source.QueryOptions.Sql = "select EMP_NO, FIRST_NAME from HR.EMPLOYEES where EMP_NO < '000050' order by EMP_NO";
+    source.LoadPreview();
+    TTableDestOptions& dest = TableDest(*session);
+    dest.TableOptions.TableName = "../Emp/x";
+    dest.TableOptions.LoadType = "Append";
+    for (const char* name : {"EMP_NO", "FIRST_NAME"}) dest.AddFieldInfoAsIs({name, "", "", false});
+    dest.LoadTableStruct();
+    const std::string badFile = DocumentsFolder() + "/Tessaport/.._emp_x_bad.csv";
+    std::filesystem::remove(badFile);
+    const TRunResult run = RunSession(*session, target.Path("query.log"));
+    EXPECT_EQ(run.totalRecords, 2);
+    EXPECT_TRUE(HasLine(run.log, "On record index 4, Please see the Bad File: " + badFile + "."))
+        << Join(run.log, "\n");
+    EXPECT_EQ(test::ReadWholeFile(badFile), "\xEF\xBB\xBF\"000030\",\"Sally\"\r\n");
+    EXPECT_FALSE(std::filesystem::exists(DocumentsFolder() + "/Emp"));
+    EXPECT_FALSE(std::filesystem::exists(DocumentsFolder() + "/Tessaport/_bad.csv"));
+}
 
 // Stopped at row 1500 of 2500 (the writer commits every 1000 rows): the
 // target holds exactly the 1500 rows, no transaction stays open, and no

@@ -15,6 +15,7 @@
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
 #include "platform/error.h"
+#include "platform/user_folders.h"
 #include "support/temp_dir.h"
 
 namespace tessaport {
@@ -47,7 +48,7 @@ public:
     int64_t TotalRows() override { return total_ ? *total_ : static_cast<int64_t>(rows_.size()); }
     int ColumnCount() override { return static_cast<int>(names_.size()); }
     std::string SourceDescription() override { return "From Table: MEM"; }
-    std::string BadFileName() override { return badFile_; }
+    std::string BadFileName(const std::string&) override { return badFile_; }
     void SetTotal(int64_t total) { total_ = total; }
     int opens = 0;
 
@@ -118,6 +119,7 @@ public:
     void PrepareConvert() override {}
     TDataWriter& ConvertDataWriter() override { return writer_; }
     std::string ConvertDescription() override { return "destination"; }
+    std::string ConvertTableName() override { return "OUT"; }
     bool HasRows() override { return hasRows; }
     bool ManyToOne() const override { return manyToOne; }
     bool FirstOfMany() const override { return first; }
@@ -190,6 +192,27 @@ TEST_F(Converter, FailedRowsGoToTheBadFileAndTheRestAreWritten) {
               "\r\nconstraint failed");
     EXPECT_EQ(errors[2], "On record index 7, Please see the Bad File: " + badFile() + ".");
     EXPECT_EQ(test::ReadWholeFile(badFile()), "\xEF\xBB\xBF\"2\",\"bad\"\r\n\"4\",\"nowrite\"\r\n");
+}
+
+// Two schemas' tables of one name get two files; no name leads the file out
+// of the documents folder or makes an invalid file name.
+TEST(BadFilePath, NamedAfterSchemaAndTableInsideTheFolder) {
+    const std::string folder = DocumentsFolder() + "/Tessaport/";
+    const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+        {{"HR", "EMPLOYEES"}, "hr.employees_bad.csv"},
+        {{"SALES", "EMPLOYEES"}, "sales.employees_bad.csv"},
+        {{"", "Order Items"}, "order items_bad.csv"},
+        {{" ", "T"}, "t_bad.csv"},
+        {{"..", "../../etc/passwd"}, "....._.._etc_passwd_bad.csv"},
+        {{"S", "a\\b:c*d?e\"f<g>h|i\tj\nk"}, "s.a_b_c_d_e_f_g_h_i_j_k_bad.csv"},
+        {{"", "Gr\xC3\xBC\xC3\x9F" "e"}, "gr\xC3\xBC\xC3\x9F" "e_bad.csv"},
+        {{"", std::string(199, 'x') + "\xC3\xBC"}, std::string(199, 'x') + "_bad.csv"},  // whole characters
+    };
+    for (const auto& [names, file] : cases) {
+        const std::string path = BadFilePath(names.first, names.second);
+        EXPECT_EQ(path, folder + file) << names.second;
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(folder).parent_path());
+    }
 }
 
 TEST_F(Converter, ErrorLimitStopsBeforeTheRowAfterTheLimitIsExceeded) {
