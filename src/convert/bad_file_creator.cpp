@@ -81,10 +81,18 @@ void TBadFileCreator::Open() {
 }
 
 void TBadFileCreator::WriteBadRow() {
+    WriteRow(static_cast<size_t>(columnCount_), [this](int i) { return reader_->Value(i); });
+}
+
+void TBadFileCreator::WriteBadRow(std::span<const std::string> values) {
+    WriteRow(values.size(), [values](int i) { return std::string_view(values[static_cast<size_t>(i)]); });
+}
+
+void TBadFileCreator::WriteRow(size_t columns, const std::function<std::string_view(int)>& valueOf) {
     if (!open_) Open();
     try {
         writer_->StartRow();
-        for (int i = 0; i < columnCount_; ++i) writer_->SetValue(i, reader_->Value(i), reader_->IsNull(i));
+        for (int i = 0; i < static_cast<int>(columns); ++i) writer_->SetValue(i, valueOf(i), false);
         writer_->Write();
         rowsWritten_ = true;
     } catch (const std::exception& error) {

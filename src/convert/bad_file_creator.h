@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "convert/file_writer.h"
@@ -27,7 +29,10 @@ public:
     // query).
     void Setup(TDataReader& reader, const std::string& destTable);
     void StartCreate() { rowsWritten_ = false; }
+    // The reader's current row.
     void WriteBadRow();
+    // A row kept earlier: one value per column.
+    void WriteBadRow(std::span<const std::string> values);
     void Close();
     void Finish();
 
@@ -36,6 +41,7 @@ public:
 
 private:
     void Open();
+    void WriteRow(size_t columns, const std::function<std::string_view(int)>& valueOf);
 
     std::string path_;
     bool rowsWritten_ = false;
