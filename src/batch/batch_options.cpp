@@ -99,10 +99,15 @@ TLogonBatchOptions::TLogonBatchOptions(TDBLogonOption* sourceOptions, TDBLogonOp
 bool TLogonBatchOptions::ValidateBatch() {
     Message.clear();
     for (TDBLogonOption* options : {sourceOptions_, targetOptions_}) {
-        if (options != nullptr && !options->Validate()) {
+        if (options == nullptr) continue;
+        if (!options->Validate()) {
             Message = options->ErrorMessage;
             return false;
         }
+        // The session file will hold the passwords whether or not the user
+        // chose to save them.
+        Message = options->PasswordStoreProblem(false);
+        if (!Message.empty()) return false;
     }
     return TBatchOptions::ValidateBatch();
 }

@@ -4,9 +4,39 @@
 
 #include "log/log.h"
 #include "convert/data_reader.h"
+#include "platform/strings.h"
 #include "platform/user_folders.h"
 
 namespace tessaport {
+
+namespace {
+
+// Long enough for any two catalogue names, short enough for every file
+// system's name limit once "_bad.csv" (or ".bak") is added.
+constexpr size_t kMaxStemBytes = 200;
+
+bool SafeInFileName(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           c == '-' || c == '.' || c == ' ';
+}
+
+}  // namespace
+
+std::string BadFilePath(const std::string& schema, const std::string& table) {
+    const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string stem = LowerCase(Trim(schema).empty() ? table : schema + "." + table);
+    for (char& c : stem)
+        if (!SafeInFileName(c)) c = '_';
+    if (stem.size() > kMaxStemBytes) {
+        size_t cut = kMaxStemBytes;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    return (folder / (stem + "_bad.csv")).string();
+}
 
 TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {}
 
@@ -14,9 +44,9 @@ TBadFileCreator::~TBadFileCreator() {
     Close();
 }
 
-void TBadFileCreator::Setup(TDataReader& reader) {
+void TBadFileCreator::Setup(TDataReader& reader, const std::string& destTable) {
     reader_ = &reader;
-    path_ = reader.BadFileName();
+    path_ = reader.BadFileName(destTable);
     writer_ = std::make_unique<TTxtWriter>();
     writer_->SetSeparator(",");
     writer_->SetQuoteChar("\"");
@@ -51,10 +81,18 @@ void TBadFileCreator::Open() {
 }
 
 void TBadFileCreator::WriteBadRow() {
+    WriteRow(static_cast<size_t>(columnCount_), [this](int i) { return reader_->Value(i); });
+}
+
+void TBadFileCreator::WriteBadRow(std::span<const std::string> values) {
+    WriteRow(values.size(), [values](int i) { return std::string_view(values[static_cast<size_t>(i)]); });
+}
+
+void TBadFileCreator::WriteRow(size_t columns, const std::function<std::string_view(int)>& valueOf) {
     if (!open_) Open();
     try {
         writer_->StartRow();
-        for (int i = 0; i < columnCount_; ++i) writer_->SetValue(i, reader_->Value(i), reader_->IsNull(i));
+        for (int i = 0; i < static_cast<int>(columns); ++i) writer_->SetValue(i, valueOf(i), false);
         writer_->Write();
         rowsWritten_ = true;
     } catch (const std::exception& error) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "convert/file_writer.h"
@@ -8,6 +10,12 @@
 namespace tessaport {
 
 class TDataReader;
+
+// The bad-row file of a table in the Tessaport documents folder (created
+// when missing): the lower-case schema and table joined by "." + "_bad.csv",
+// every character that is not safe in a file name replaced by "_", so the
+// file stays inside the folder whatever the names hold.
+std::string BadFilePath(const std::string& schema, const std::string& table);
 
 // Writes the rows of an item that failed to a CSV file (UTF-8 with mark)
 // named after the source table; the file exists after the run only when a
@@ -17,9 +25,14 @@ public:
     TBadFileCreator();
     ~TBadFileCreator();
 
-    void Setup(TDataReader& reader);
+    // destTable names the file of a source without a table of its own (a
+    // query).
+    void Setup(TDataReader& reader, const std::string& destTable);
     void StartCreate() { rowsWritten_ = false; }
+    // The reader's current row.
     void WriteBadRow();
+    // A row kept earlier: one value per column.
+    void WriteBadRow(std::span<const std::string> values);
     void Close();
     void Finish();
 
@@ -28,6 +41,7 @@ public:
 
 private:
     void Open();
+    void WriteRow(size_t columns, const std::function<std::string_view(int)>& valueOf);
 
     std::string path_;
     bool rowsWritten_ = false;

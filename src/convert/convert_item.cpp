@@ -83,7 +83,7 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {
-    badFileCreator_->Setup(*reader_);
+    badFileCreator_->Setup(*reader_, destination_->ConvertTableName());
     const int readColumns = reader_->ColumnCount();
     const int writeColumns = writer_->WriteColumnCount();
     if (writeColumns < readColumns) {

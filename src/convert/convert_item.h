@@ -36,6 +36,8 @@ public:
     virtual void PrepareConvert() = 0;
     virtual TDataWriter& ConvertDataWriter() = 0;
     virtual std::string ConvertDescription() = 0;
+    // The destination table's name.
+    virtual std::string ConvertTableName() = 0;
     // False for "Struct Only": the table is created and no row is written.
     virtual bool HasRows() = 0;
     // Similar Tables To 1 Table: all items share one destination.

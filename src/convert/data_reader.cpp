@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "convert/bad_file_creator.h"
 #include "convert/convert_global_store.h"
 #include "log/log.h"
 #include "db/access/db_access.h"
@@ -37,11 +38,9 @@ std::string TDBReader::SourceDescription() {
     return "From Query: " + sql_;
 }
 
-std::string TDBReader::BadFileName() {
-    const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return (folder / (LowerCase(table_) + "_bad.csv")).string();
+std::string TDBReader::BadFileName(const std::string& destTable) {
+    if (sourceKind_ != "Table" || Trim(table_).empty()) return BadFilePath("", destTable);
+    return BadFilePath(schema_, table_);
 }
 
 // ---- TUniDBReader

@@ -43,7 +43,9 @@ public:
     virtual int64_t TotalRows() = 0;
     virtual int ColumnCount() = 0;
     virtual std::string SourceDescription() = 0;
-    virtual std::string BadFileName() = 0;
+    // The bad-row file of the source; a source without a table of its own
+    // (a query) names it after the destination table.
+    virtual std::string BadFileName(const std::string& destTable) = 0;
     // Counts the rows of the reader's current statement again, before it is
     // opened (the count of a first-rows preview does not hold for it).
     virtual void RecountRows() {}
@@ -59,7 +61,7 @@ public:
     int64_t TotalRows() override { return totalRows_; }
     int ColumnCount() override { return static_cast<int>(columnNames_.size()); }
     std::string SourceDescription() override;
-    std::string BadFileName() override;
+    std::string BadFileName(const std::string& destTable) override;
     virtual void SetFetchRows(int rows) = 0;
     virtual int FetchRows() const = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,16 @@ public:
     }
     virtual void Write() {}
     virtual std::string Description() { return {}; }
+    // Rows written since the last commit, which a rollback of the
+    // destination would take back; -1 when the writer keeps no such rows.
+    virtual int64_t UncommittedRows() const { return -1; }
+    // The rows that had been written but were taken back by the destination
+    // (a transaction it rolled back) since the last call; a row whose own
+    // SetValue or Write failed is not among them.
+    virtual int64_t TakeRolledBackRows() { return 0; }
+    // Makes the rows written so far permanent, for a destination that the
+    // next item goes on writing to.
+    virtual void Commit() {}
     virtual bool NeedInitBySourceTableStruct() { return true; }
     virtual void InitBySourceTableStruct(TTableStruct& source) { (void)source; }
     virtual bool NeedReadSourceSample() { return false; }

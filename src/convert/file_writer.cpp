@@ -110,31 +110,37 @@ void TFlatFileWriter::AfterWork() {
     if (failed) throw TError("I/O error " + std::to_string(errno) + ": " + FileName());
 }
 
+void TTxtWriter::AppendQuoted(std::string& line, std::string_view text) const {
+    line += quote_;
+    for (const char c : text) {
+        if (c == '\r') {
+            line += ' ';
+        } else if (c == '\n') {
+            continue;
+        } else {
+            if (c == '"' && quote_ == "\"") line += '"';
+            line += c;
+        }
+    }
+    line += quote_;
+}
+
 void TTxtWriter::BeforeWork() {
     OpenFile();
     if (!header_) return;
+    // Column names come from a catalogue or a file and may hold quotes or
+    // line breaks like any value.
     const std::vector<std::string> names = FieldNames();
     std::string line;
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) line += separator_;
-        line += quote_ + names[i] + quote_;
+        AppendQuoted(line, names[i]);
     }
     WriteText(line + "\r\n");
 }
 
 void TTxtWriter::SetValue(int index, std::string_view value, bool) {
-    rowText_ += quote_;
-    for (const char c : value) {
-        if (c == '\r') {
-            rowText_ += ' ';
-        } else if (c == '\n') {
-            continue;
-        } else {
-            if (c == '"' && quote_ == "\"") rowText_ += '"';
-            rowText_ += c;
-        }
-    }
-    rowText_ += quote_;
+    AppendQuoted(rowText_, value);
     if (static_cast<size_t>(index) + 1 < ColumnCount()) rowText_ += separator_;
 }
 

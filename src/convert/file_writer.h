@@ -80,6 +80,9 @@ public:
     void Write() override;
 
 private:
+    // The text in quotes, inner quotes doubled, CR a blank, LF dropped.
+    void AppendQuoted(std::string& line, std::string_view text) const;
+
     std::string separator_ = ",";
     std::string quote_;
     bool header_ = false;

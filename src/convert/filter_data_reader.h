@@ -32,7 +32,7 @@ public:
     int64_t TotalRows() override { return inner_->TotalRows(); }
     int ColumnCount() override { return inner_->ColumnCount(); }
     std::string SourceDescription() override { return inner_->SourceDescription(); }
-    std::string BadFileName() override { return inner_->BadFileName(); }
+    std::string BadFileName(const std::string& destTable) override { return inner_->BadFileName(destTable); }
     void RecountRows() override { inner_->RecountRows(); }
 
 protected:

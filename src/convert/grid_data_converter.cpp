@@ -1,5 +1,8 @@
 #include "convert/grid_data_converter.h"
 
+#include <algorithm>
+#include <span>
+
 #include "log/log.h"
 #include "convert/bad_file_creator.h"
 #include "convert/convert_item.h"
@@ -22,6 +25,10 @@ TEventPump& EventPump() {
 TLogger& Log() {
     return TLog::GetGlobalLogger();
 }
+
+// The values kept for a rollback stay below this size: beyond it the rows
+// are committed early.
+constexpr size_t kMaxUncommittedBytes = 64u << 20;
 
 }  // namespace
 
@@ -149,6 +156,9 @@ void TGridDataConverter::StartConvert() {
             Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             writer_->BeforeWork();
         }
+        keepsRows_ = writer_->UncommittedRows() >= 0;
+        uncommittedCount_ = 0;
+        uncommittedBytes_ = 0;
         Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         reader_->GotoIndex(1);
         Log().Debug("TGridDataConverter.StartConvert Done");
@@ -161,6 +171,10 @@ void TGridDataConverter::StartConvert() {
 void TGridDataConverter::ConvertOneRecord() {
     TConvertStatus& status = Status();
     writer_->StartRow();
+    const size_t kept = static_cast<size_t>(uncommittedCount_) * static_cast<size_t>(columnCount_);
+    if (keepsRows_ && uncommittedValues_.size() < kept + static_cast<size_t>(columnCount_))
+        uncommittedValues_.resize(kept + static_cast<size_t>(columnCount_));
+    size_t rowBytes = 0;
     for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
         bool isNull = false;
@@ -172,6 +186,10 @@ void TGridDataConverter::ConvertOneRecord() {
             ++status.ErrorCount;
             RecordRowError("Read Data Error, at: " + reader_->PositionText(), error.what());
             return;
+        }
+        if (keepsRows_) {
+            uncommittedValues_[kept + static_cast<size_t>(i)].assign(value);
+            rowBytes += value.size();
         }
         try {
             writer_->SetValue(i, value, isNull);
@@ -188,6 +206,9 @@ void TGridDataConverter::ConvertOneRecord() {
     try {
         writer_->Write();
     } catch (const std::exception& error) {
+        // Rows written before this one that the database took back with it
+        // come first, in the order they were read.
+        if (keepsRows_) AccountRolledBackRows(error.what());
         if (status.ErrorCount < 20) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() + ": " +
                         error.what());
@@ -203,7 +224,48 @@ void TGridDataConverter::ConvertOneRecord() {
         }
         badFile_->WriteBadRow();
         RecordRowError(text, error.what());
+        return;
     }
+    if (keepsRows_) {
+        uncommittedBytes_ += rowBytes;
+        KeepUncommittedRow();
+    }
+}
+
+void TGridDataConverter::KeepUncommittedRow() {
+    if (writer_->UncommittedRows() <= 0) {
+        uncommittedCount_ = 0;
+        uncommittedBytes_ = 0;
+        return;
+    }
+    ++uncommittedCount_;
+    if (uncommittedBytes_ < kMaxUncommittedBytes) return;
+    try {
+        writer_->Commit();
+        uncommittedCount_ = 0;
+        uncommittedBytes_ = 0;
+    } catch (const std::exception& error) {
+        AccountRolledBackRows(error.what());
+    }
+}
+
+int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message) {
+    const int64_t lost = writer_->TakeRolledBackRows();
+    const int64_t kept = uncommittedCount_;
+    uncommittedCount_ = 0;
+    uncommittedBytes_ = 0;
+    if (lost <= 0) return 0;
+    const auto columns = static_cast<size_t>(columnCount_);
+    for (int64_t row = std::max<int64_t>(kept - lost, 0); row < kept; ++row)
+        badFile_->WriteBadRow(std::span<const std::string>(uncommittedValues_).subspan(static_cast<size_t>(row) * columns,
+                                                                                      columns));
+    TConvertStatus& status = Status();
+    status.ErrorCount += lost;
+    status.ProcessedRows = std::max<int64_t>(status.ProcessedRows - lost, 0);
+    RecordRowError("Rolled Back, at: " + reader_->PositionText() + ", " + std::to_string(lost) +
+                       " rows written since the last commit are not in the target.",
+                   message);
+    return lost;
 }
 
 void TGridDataConverter::EndConvert() {
@@ -211,13 +273,22 @@ void TGridDataConverter::EndConvert() {
         if (item_->EndsDestination()) {
             Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
             writer_->AfterWork();
+        } else if (keepsRows_) {
+            // The next item writes on in the same destination: this item's
+            // rows are made permanent first, so that each item counts only
+            // its own rows.
+            writer_->Commit();
         }
         Log().Debug("TGridDataConverter.EndConvert Done");
     } catch (const std::exception& error) {
-        // A failed final commit loses rows: the item must not count as done.
         RecordStepError(error.what());
-        throw TError(error.what());
+        // A writer that cannot say which rows a failed final commit lost
+        // leaves the item's count unknown: the item must not count as done.
+        if (!keepsRows_) throw TError(error.what());
+        AccountRolledBackRows(error.what());
     }
+    uncommittedCount_ = 0;
+    uncommittedBytes_ = 0;
     if (badFile_->RowsWritten()) RecordStepError("Please see the Bad File: " + badFile_->Path() + ".");
     TIterativeConverter::EndConvert();
 }

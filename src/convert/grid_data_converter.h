@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/convert_status.h"
 
@@ -81,8 +82,21 @@ protected:
     int64_t CurrentIndex() override;
 
 private:
+    // Copies the row's values while the writer keeps its rows uncommitted,
+    // committing early when they grow large.
+    void KeepUncommittedRow();
+    // Counts the rows the destination rolled back as failed and writes them
+    // to the bad-row file; returns how many there were.
+    int64_t AccountRolledBackRows(const std::string& message);
+
     TConvertItem* item_ = nullptr;
     int columnCount_ = 0;
+    // The values of the rows written since the writer's last commit, row
+    // after row (columnCount_ each), so that a rollback can report them.
+    bool keepsRows_ = false;
+    std::vector<std::string> uncommittedValues_;
+    int64_t uncommittedCount_ = 0;
+    size_t uncommittedBytes_ = 0;
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;

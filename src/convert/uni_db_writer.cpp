@@ -12,6 +12,12 @@
 
 namespace tessaport {
 
+namespace {
+
+const char* const kRolledBack = "The database rolled back the rows written since the last commit.";
+
+}  // namespace
+
 // ---- TDBWriter
 
 TDBWriter::TDBWriter() : creator_(std::make_unique<TSqlCreator>()) {
@@ -81,6 +87,8 @@ void TUniDBWriter::BeforeWork() {
     providerName_ = LowerCase(connection_->ProviderName());
     dateTrace_.clear();
     writeCount_ = 0;
+    uncommitted_ = 0;
+    rolledBack_ = 0;
     commitInterval_ = helper_->CommitCount();
     useTransaction_ = helper_->UseTransaction();
     names_ = FieldNames();
@@ -235,17 +243,46 @@ void TUniDBWriter::Write() {
         // transaction back: the rows since the last commit are gone, and the
         // next rows need a transaction of their own again.
         if (useTransaction_ && !connection_->InTransaction()) {
+            rolledBack_ += uncommitted_;
+            uncommitted_ = 0;
             connection_->StartTransaction();
-            FailWith(std::string(error.what()) +
-                     "\r\nThe database rolled back the rows written since the last commit.");
+            FailWith(std::string(error.what()) + "\r\n" + kRolledBack);
         }
         FailWith(error.what());
     }
     dateTrace_.clear();
-    if (useTransaction_ && writeCount_ % commitInterval_ == 0) {
+    if (!useTransaction_) return;
+    ++uncommitted_;
+    if (writeCount_ % commitInterval_ == 0) CommitTransaction(true, true);
+}
+
+void TUniDBWriter::CommitTransaction(bool restart, bool reportedRow) {
+    try {
         connection_->Commit();
-        connection_->StartTransaction();
+    } catch (const std::exception& error) {
+        const std::string message = error.what();
+        try {
+            if (connection_->InTransaction()) connection_->Rollback();
+        } catch (const std::exception&) {
+            // The rows are lost either way.
+        }
+        rolledBack_ += uncommitted_ - (reportedRow && uncommitted_ > 0 ? 1 : 0);
+        uncommitted_ = 0;
+        if (restart) connection_->StartTransaction();
+        throw TError(message + "\r\n" + kRolledBack);
     }
+    uncommitted_ = 0;
+    if (restart) connection_->StartTransaction();
+}
+
+int64_t TUniDBWriter::TakeRolledBackRows() {
+    const int64_t rows = rolledBack_;
+    rolledBack_ = 0;
+    return rows;
+}
+
+void TUniDBWriter::Commit() {
+    if (useTransaction_ && connection_ != nullptr && connection_->InTransaction()) CommitTransaction(true, false);
 }
 
 void TUniDBWriter::ExecuteRow() {
@@ -261,7 +298,7 @@ void TUniDBWriter::ExecuteRow() {
 }
 
 void TUniDBWriter::FinishStatement() {
-    if (useTransaction_ && connection_->InTransaction()) connection_->Commit();
+    if (useTransaction_ && connection_->InTransaction()) CommitTransaction(false, false);
     if (statement_ && CanPrepare() && statement_->Prepared()) statement_->Unprepare();
     if (insertStatement_ && insertStatement_->Prepared()) insertStatement_->Unprepare();
 }
@@ -273,7 +310,19 @@ void TUniDBWriter::ReleaseStatement() {
 }
 
 void TUniDBWriter::AfterWork() {
-    FinishStatement();
+    try {
+        FinishStatement();
+    } catch (const std::exception&) {
+        // The statement and the bulk mode end also when the final commit
+        // fails; that failure is the one to report.
+        try {
+            ReleaseStatement();
+            connection_->EndBulkWrite();
+        } catch (const std::exception&) {
+        }
+        dateTrace_.clear();
+        throw;
+    }
     ReleaseStatement();
     connection_->EndBulkWrite();
     dateTrace_.clear();

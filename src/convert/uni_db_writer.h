@@ -51,6 +51,9 @@ public:
     void SetValue(int index, std::string_view value, bool isNull) override;
     void Write() override;
     std::string Description() override;
+    int64_t UncommittedRows() const override { return useTransaction_ ? uncommitted_ : -1; }
+    int64_t TakeRolledBackRows() override;
+    void Commit() override;
 
     // Rows executed since BeforeWork.
     int64_t WriteCount() const { return writeCount_; }
@@ -71,6 +74,11 @@ private:
     // update and, when it found no row, the insert.
     void ExecuteRow();
     [[noreturn]] void FailWith(const std::string& message) const;
+    // Commits the transaction, then starts the next one when restart is set.
+    // A failed commit leaves the rows since the last commit lost (rolled
+    // back here when the database has not done so): they are counted as
+    // rolled back, less the row whose Write reports the failure itself.
+    void CommitTransaction(bool restart, bool reportedRow);
 
     TDBConnection* connection_ = nullptr;
     std::string dateTrace_;
@@ -86,6 +94,8 @@ private:
     std::vector<int> insertParams_;
     int commitInterval_ = 1000;
     int64_t writeCount_ = 0;
+    int64_t uncommitted_ = 0;
+    int64_t rolledBack_ = 0;
     bool useUnicode_ = false;
     bool useTransaction_ = true;
 };

@@ -45,8 +45,10 @@ std::string TDBHelper::QuoteNameList(const std::vector<std::string>& names) cons
 
 // ---- DB2
 
+// A name from a catalogue may hold any character: a quote inside it is
+// doubled, so it can never end the quoted name early.
 std::string TDB2DBHelper::QuoteName(const std::string& name) const {
-    return name.find('"') != std::string::npos ? name : "\"" + name + "\"";
+    return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
 std::string TDB2DBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
@@ -93,8 +95,11 @@ bool TDB2DBHelper::CanUseRecordCount(TDBConnection& connection, const std::strin
 
 // ---- SQLite
 
+// Brackets cannot be escaped inside brackets: a name holding "]" takes the
+// double-quoted form, whose quotes can be doubled.
 std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
-    return name.find('[') != std::string::npos ? name : "[" + name + "]";
+    if (name.find(']') == std::string::npos) return "[" + name + "]";
+    return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
 std::string TSqliteDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,

@@ -74,4 +74,29 @@ std::vector<std::string> FromDelimitedText(std::string_view text) {
     return items;
 }
 
+std::vector<std::string> FromCommaText(std::string_view text) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    std::string item;
+    bool quoted = false;
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '"') {
+            if (quoted && pos + 1 < text.size() && text[pos + 1] == '"') {
+                item += '"';
+                ++pos;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == ',' && !quoted) {
+            items.push_back(std::move(item));
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items.push_back(std::move(item));
+    return items;
+}
+
 }  // namespace tessaport

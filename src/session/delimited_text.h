@@ -13,5 +13,10 @@ namespace tessaport {
 std::string ToDelimitedText(const std::vector<std::string>& items);
 // Reads such a list back; blanks outside double quotes also separate items.
 std::vector<std::string> FromDelimitedText(std::string_view text);
+// Reads such a list back where only commas separate items: quoted parts
+// lose their quotes (doubled ones become one), and blanks outside quotes
+// belong to the item, as in older files that wrote items with blanks
+// unquoted.
+std::vector<std::string> FromCommaText(std::string_view text);
 
 }  // namespace tessaport

@@ -69,6 +69,7 @@ public:
     void PrepareConvert() override;
     TDataWriter& ConvertDataWriter() override;
     std::string ConvertDescription() override { return Describe(); }
+    std::string ConvertTableName() override { return GetItemName(); }
     bool ManyToOne() const override { return manyToOne_; }
     bool FirstOfMany() const override { return firstOfMany_; }
     bool LastOfMany() const override { return lastOfMany_; }

@@ -69,8 +69,7 @@ void TTableItemMapDestColumnOptions::LoadFromFile(TIniFile& file, const std::str
     if (items_ != nullptr) *items_ = std::move(rows);
 
     FieldsMaps.clear();
-    const std::string fieldsMaps = ReplaceAll(NormalizeMapSeparators(file.ReadString(section, "FieldsMaps")), "\"", "");
-    if (!fieldsMaps.empty()) FieldsMaps = Split(fieldsMaps, ',');
+    FieldsMaps = FromCommaText(NormalizeMapSeparators(file.ReadString(section, "FieldsMaps")));
 }
 
 bool TTableItemMapDestColumnOptions::Equals(const TDataConvertModel& other) const {

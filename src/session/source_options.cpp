@@ -214,8 +214,7 @@ void TTableSourceOptions::LoadFromFile(TIniFile& file, const std::string& sectio
     TableOptions.ShowViews = SchemaOptions.ShowViews;
     SelectedFieldNames.clear();
     if (SameText(section, "Unload")) {
-        for (const std::string& name : Split(file.ReadString(section, "SelectedFields"), ','))
-            SelectedFieldNames.push_back(ReplaceAll(name, "\"", ""));
+        SelectedFieldNames = FromCommaText(file.ReadString(section, "SelectedFields"));
     }
 }
 

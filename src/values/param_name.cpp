@@ -3,13 +3,18 @@
 namespace tessaport {
 
 std::string ParamNameOf(std::string_view columnName) {
-    static constexpr std::string_view kToUnderscore = " .-:\"\\?|`~!@#$%^&*()[]<>'";
     std::string name;
     name.reserve(columnName.size());
     for (const char c : columnName) {
         if (c == '\n' || c == '\r') continue;
         if (c == '/') break;
-        name += kToUnderscore.find(c) != std::string_view::npos ? '_' : c;
+        // Any other ASCII sign (";", ",", "=", a tab, ...) would end the
+        // parameter reference early, so only letters, digits, "_" and
+        // non-ASCII characters stay.
+        const auto u = static_cast<unsigned char>(c);
+        const bool keep = u >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                          (c >= 'A' && c <= 'Z');
+        name += keep ? c : '_';
     }
     std::string result = "p_" + name;
     // Cut to 28 characters; a character of several UTF-8 bytes is never split.

@@ -193,6 +193,7 @@ struct TCheckCase {
     std::string targetFile;
     std::string session, log, batch;
     std::string message;  // empty: the check passes
+    std::string password = "pa'ss \"word\" $x";
 };
 
 TEST(BatchDialog, OkChecksInOrderAndWritesNothingWhenACheckFails) {
@@ -212,10 +213,15 @@ TEST(BatchDialog, OkChecksInOrderAndWritesNothingWhenACheckFails) {
          "The batch file must be another file than the session file and the log file."},
         {"batch over log", "u", db, session, log, log,
          "The batch file must be another file than the session file and the log file."},
+        // The session file would hold it damaged.
+        {"password the cipher cannot hold", "u", db, session, log, batch,
+         "The DB2 password cannot be stored: it holds a character outside Latin-1 (U+0000 to U+00FF), and a stored "
+         "password keeps only those.",
+         "p\xD0\x96ss"},
         {"all there", "u", db, session, log, batch, ""},
     };
     for (const TCheckCase& c : cases) {
-        auto source = Db2Options(c.user);
+        auto source = Db2Options(c.user, c.password);
         auto target = SqliteOptions(c.targetFile);
         TLogonBatchFileCreateDlg dialog(source.get(), target.get());
         const bool ok = dialog.Ok(c.session, c.log, c.batch);

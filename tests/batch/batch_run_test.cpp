@@ -191,20 +191,29 @@ TEST(BatchRun, CommandLineChecksLikeTheDialogAndWritesNothingOnFailure) {
     const std::vector<std::string> db2 = {"db2_server=SAMPLE", "db2_username=db2inst1", "db2_password=db2inst1",
                                           "IBM_DB_HOME=" + std::string(TESSAPORT_BINARY_DIR) + "/db2cli",
                                           "db2_port=50000"};
-    test::TDb2Standin::Shared();
+    // A user whose password logs on but cannot be stored.
+    const std::string cyrillic = "p\xD0\x96ss";
+    test::TDb2Standin::Shared().Tool({"add-user", "SAMPLE", "cyril", cyrillic});
     struct TCase {
         std::vector<std::string> args;
         std::string logged;
+        std::vector<std::string> logon;  // empty: db2inst1
     };
     const std::vector<TCase> cases = {
         {{"batchfile=" + dir.File("a.sh"), "session=" + dir.File("none.uld")},
-         "[error]\tsession file: " + dir.File("none.uld") + " not exists."},
-        {{"batchfile=" + dir.File("a.sh")}, "[error]\tPlease enter sessoin file name."},
+         "[error]\tsession file: " + dir.File("none.uld") + " not exists.",
+         {}},
+        {{"batchfile=" + dir.File("a.sh")}, "[error]\tPlease enter sessoin file name.", {}},
+        {{"batchfile=" + dir.File("a.sh"), "session=" + session},
+         "[error]\tThe DB2 password cannot be stored: it holds a character outside Latin-1 (U+0000 to U+00FF), "
+         "and a stored password keeps only those.",
+         {"db2_username=cyril", "db2_password=" + cyrillic}},
     };
     for (const TCase& c : cases) {
         std::vector<std::string> args = {"env", db2[3], kProgram};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {"logfile=" + log, db2[0], db2[1], db2[2], db2[4], "sqlite_database=" + target});
+        const std::vector<std::string> logon = c.logon.empty() ? std::vector<std::string>{db2[1], db2[2]} : c.logon;
+        args.insert(args.end(), {"logfile=" + log, db2[0], logon[0], logon[1], db2[4], "sqlite_database=" + target});
         EXPECT_NE(test::RunInFolder(args, dir.Path().string()), 0) << c.logged;
         EXPECT_NE(ReadWholeFile(log).find(c.logged), std::string::npos) << ReadWholeFile(log);
         EXPECT_FALSE(fs::exists(dir.File("a.sh"))) << c.logged;

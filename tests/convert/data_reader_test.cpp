@@ -58,7 +58,7 @@ TEST_F(Readers, Db2TableValuesAsTextWithNullsBytesAndFullTimeStamps) {
     EXPECT_EQ(reader.FieldName(8), "C_TIMESTAMP");
     EXPECT_EQ(reader.RecordIndex(), 1);
     EXPECT_EQ(reader.SourceDescription(), "From Table: DB2INST1.ALLTYPES");
-    EXPECT_EQ(reader.BadFileName(), DocumentsFolder() + "/Tessaport/alltypes_bad.csv");
+    EXPECT_EQ(reader.BadFileName("IGNORED"), DocumentsFolder() + "/Tessaport/db2inst1.alltypes_bad.csv");
 
     ASSERT_TRUE(reader.HasNext());
     EXPECT_EQ(Row(reader), std::string("1|-2147483648|-9223372036854775808|-12345678901.2345|Grüße aus Köln|") +
@@ -95,7 +95,8 @@ TEST_F(Readers, QuerySourceDescriptionBadFileAndFirstRows) {
     reader.SetSourceKind("Query");
     reader.SetSql("select ORDER_ID from BENCH.ORDERS");
     EXPECT_EQ(reader.SourceDescription(), "From Query: select ORDER_ID from BENCH.ORDERS");
-    EXPECT_EQ(reader.BadFileName(), DocumentsFolder() + "/Tessaport/_bad.csv");
+    // A query's rows are named after the table they go to.
+    EXPECT_EQ(reader.BadFileName("Order Copy"), DocumentsFolder() + "/Tessaport/order copy_bad.csv");
 
     TDB2Reader table;
     table.SetConnection(connection.get());

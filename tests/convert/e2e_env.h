@@ -103,6 +103,59 @@ private:
     std::unique_ptr<TDBObjectFactory> factory_;
 };
 
+// A private source database that a test may damage: BENCH.ORDERS with the
+// given number of rows, and the tables a script creates (by default two small
+// ones, BENCH.SMALL with two rows and an empty BENCH.TINY). It is the source
+// of the sessions made while it lives.
+class TPrivateSource {
+public:
+    static constexpr const char* kSmallTables =
+        "create table BENCH.SMALL (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n"
+        "insert into BENCH.SMALL values (1), (2);\n"
+        "create table BENCH.TINY (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n";
+
+    TPrivateSource(const std::string& name, int orders, const std::string& sql = kSmallTables) : name_(name) {
+        TEnv::Get();
+        const test::TDb2Standin& standin = test::TDb2Standin::Shared();
+        try {
+            standin.Tool({"drop-database", name});  // left by an earlier run
+        } catch (const std::exception&) {
+        }
+        standin.CreateDatabase(name);
+        standin.Tool({"create-orders", "--rows", std::to_string(orders), name});
+        const std::string script = standin.Home() + "/" + name + "_tables.sql";
+        test::WriteWholeFile(script, sql);
+        standin.Tool({"sql", name, test::TDb2Standin::kUser, test::TDb2Standin::kPassword, script});
+        factory_ = std::make_unique<TDBObjectFactory>("DB2");
+        standin.Configure(factory_->GetLogon().GetConnection(), name);
+        factory_->GetLogon().GetConnection().Connect();
+        previous_ = UDBGlobalStore::sourceFactory;
+        UDBGlobalStore::sourceFactory = factory_.get();
+    }
+    ~TPrivateSource() {
+        UDBGlobalStore::sourceFactory = previous_;
+        factory_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }
+    TPrivateSource(const TPrivateSource&) = delete;
+    TPrivateSource& operator=(const TPrivateSource&) = delete;
+
+    std::string Folder() const { return test::TDb2Standin::Shared().Home() + "/" + name_; }
+    TDBConnection& Connection() { return factory_->GetConnection(); }
+    // Every file of the database emptied and removed while it is open.
+    void Destroy() const {
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            if (entry.is_regular_file()) std::filesystem::resize_file(entry.path(), 0);
+        std::filesystem::remove_all(Folder());
+    }
+
+private:
+    std::string name_;
+    std::unique_ptr<TDBObjectFactory> factory_;
+    TDBObjectFactory* previous_ = nullptr;
+};
+
 // One value as read through a connection: NULL, or its text or bytes.
 using TValue = std::optional<std::string>;
 using TTable = std::vector<std::vector<TValue>>;

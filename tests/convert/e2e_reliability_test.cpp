@@ -37,7 +37,7 @@ TEST_P(FailingRows, NeverEndTheItemBeforeTheLimitAndGoToTheBadFile) {
                                 {{"EMP_NO", "", "", false}, {"FIRST_NAME", "", "", false}, {"HIRE_DATE", "", "", false}},
                                 "Append");
     session->MiscOptions().ErrorsToAllow = limit.errorsToAllow;
-    const std::string badFile = DocumentsFolder() + "/Tessaport/employees_bad.csv";
+    const std::string badFile = DocumentsFolder() + "/Tessaport/hr.employees_bad.csv";
     std::filesystem::remove(badFile);
     TLogCapture capture;
     const TRunResult run = RunSession(*session, target.Path("rows.log"));
@@ -87,50 +87,30 @@ INSTANTIATE_TEST_SUITE_P(Limits, FailingRows,
                              return "Allow" + std::to_string(param.param.errorsToAllow);
                          });
 
-// ---- a private source database that the tests may damage
-
-class TPrivateSource {
-public:
-    TPrivateSource(const std::string& name, int orders) : name_(name) {
-        TEnv::Get();
-        const test::TDb2Standin& standin = test::TDb2Standin::Shared();
-        try {
-            standin.Tool({"drop-database", name});  // left by an earlier run
-        } catch (const std::exception&) {
-        }
-        standin.CreateDatabase(name);
-        standin.Tool({"create-orders", "--rows", std::to_string(orders), name});
-        // A second, small table.
-        const std::string script = standin.Home() + "/" + name + "_small.sql";
-        test::WriteWholeFile(script, "create table BENCH.SMALL (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n"
-                                     "insert into BENCH.SMALL values (1), (2);\n"
-                                     "create table BENCH.TINY (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n");
-        standin.Tool({"sql", name, test::TDb2Standin::kUser, test::TDb2Standin::kPassword, script});
-        factory_ = std::make_unique<TDBObjectFactory>("DB2");
-        standin.Configure(factory_->GetLogon().GetConnection(), name);
-        factory_->GetLogon().GetConnection().Connect();
-        previous_ = UDBGlobalStore::sourceFactory;
-        UDBGlobalStore::sourceFactory = factory_.get();
-    }
-    ~TPrivateSource() {
-        UDBGlobalStore::sourceFactory = previous_;
-        factory_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
-    }
-    std::string Folder() const { return test::TDb2Standin::Shared().Home() + "/" + name_; }
-    // Every file of the database emptied and removed while it is open.
-    void Destroy() const {
-        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-            if (entry.is_regular_file()) std::filesystem::resize_file(entry.path(), 0);
-        std::filesystem::remove_all(Folder());
-    }
-
-private:
-    std::string name_;
-    std::unique_ptr<TDBObjectFactory> factory_;
-    TDBObjectFactory* previous_ = nullptr;
-};
+// A query has no table of its own: its failed rows are named after the
+// table they were meant for, and a path in that name stays in the folder.
+TEST(BadRowFile, OfAQueryIsNamedAfterItsDestinationTable) {
+    TTarget target;
+    target.Exec("CREATE TABLE \"../Emp/x\" (EMP_NO TEXT, FIRST_NAME TEXT CHECK (FIRST_NAME <> 'Sally'))");
+    auto session = NewSession("QueryToTable");
+    TQuerySourceOptions& source = QuerySource(*session);
+    source.QueryOptions.Sql = "select EMP_NO, FIRST_NAME from HR.EMPLOYEES where EMP_NO < '000050' order by EMP_NO";
+    source.LoadPreview();
+    TTableDestOptions& dest = TableDest(*session);
+    dest.TableOptions.TableName = "../Emp/x";
+    dest.TableOptions.LoadType = "Append";
+    for (const char* name : {"EMP_NO", "FIRST_NAME"}) dest.AddFieldInfoAsIs({name, "", "", false});
+    dest.LoadTableStruct();
+    const std::string badFile = DocumentsFolder() + "/Tessaport/.._emp_x_bad.csv";
+    std::filesystem::remove(badFile);
+    const TRunResult run = RunSession(*session, target.Path("query.log"));
+    EXPECT_EQ(run.totalRecords, 2);
+    EXPECT_TRUE(HasLine(run.log, "On record index 4, Please see the Bad File: " + badFile + "."))
+        << Join(run.log, "\n");
+    EXPECT_EQ(test::ReadWholeFile(badFile), "\xEF\xBB\xBF\"000030\",\"Sally\"\r\n");
+    EXPECT_FALSE(std::filesystem::exists(DocumentsFolder() + "/Emp"));
+    EXPECT_FALSE(std::filesystem::exists(DocumentsFolder() + "/Tessaport/_bad.csv"));
+}
 
 // Stopped at row 1500 of 2500 (the writer commits every 1000 rows): the
 // target holds exactly the 1500 rows, no transaction stays open, and no
@@ -223,25 +203,64 @@ TEST(UnwritableTarget, ReadOnlyDatabaseFailsTheItemWithItsMessageAndTheRunGoesOn
     EXPECT_EQ(Scalar(target.Connection(), "select count(*) from PRODUCTS"), "0");
 }
 
-TEST(UnwritableTarget, FullDatabaseFailsTheRowsWithItsMessage) {
+// A size-limited target fills up while the rows arrive; SQLite then rolls
+// back the open transaction. The rows of each rolled-back group count as
+// failed and go to the bad-row file with the row that hit the full disk, so
+// the log's totals are exactly the rows in the target, and every row read
+// is either in the target or in the bad-row file.
+struct TFullCase {
+    int spare;          // pages the target may grow by
+    int errorsToAllow;  // 0: no limit
+};
+
+class FullDatabase : public testing::TestWithParam<TFullCase> {};
+
+TEST_P(FullDatabase, CountsTheRolledBackRowsAsFailed) {
+    const TFullCase& full = GetParam();
     TPrivateSource source("FULLDB", 2500);
     TTarget target;
     target.Exec("CREATE TABLE FILLER (X)");
     const int pages = std::stoi(Scalar(target.Connection(), "pragma page_count"));
-    target.Exec("PRAGMA max_page_count = " + std::to_string(pages + 20));
+    target.Exec("PRAGMA max_page_count = " + std::to_string(pages + full.spare));
     auto session = TablesToNewTables("BENCH", {"ORDERS"}, "Append");
+    session->MiscOptions().ErrorsToAllow = full.errorsToAllow;
+    const std::string badFile = DocumentsFolder() + "/Tessaport/bench.orders_bad.csv";
+    std::filesystem::remove(badFile);
     const TRunResult run = RunSession(*session, target.Path("full.log"));
     EXPECT_TRUE(run.executed);
     EXPECT_FALSE(run.allSucceeded);
     const std::string log = Join(run.log, "\n");
     EXPECT_NE(log.find("database or disk is full"), std::string::npos) << log.substr(0, 2000);
-    EXPECT_LT(run.totalRecords, 2500);
-    // The database rolled back what it could not hold: the run says so, and
-    // the rows after it are written in a transaction of their own again.
     EXPECT_NE(log.find("The database rolled back the rows written since the last commit."), std::string::npos);
+    EXPECT_NE(log.find(" rows written since the last commit are not in the target."), std::string::npos);
     EXPECT_EQ(log.find("cannot commit"), std::string::npos) << log.substr(0, 3000);
     EXPECT_FALSE(target.Connection().InTransaction());
+
+    const int64_t inTarget = std::stoll(Scalar(target.Connection(), "select count(*) from ORDERS"));
+    EXPECT_LT(inTarget, 2500);
+    EXPECT_EQ(run.totalRecords, inTarget);
+    EXPECT_TRUE(HasLine(run.log, "Total Convert Records: " + std::to_string(inTarget))) << log.substr(0, 3000);
+    const std::string bad = test::ReadWholeFile(badFile);
+    int64_t badRows = 0;
+    for (size_t at = bad.find("\r\n"); at != std::string::npos; at = bad.find("\r\n", at + 2)) ++badRows;
+    EXPECT_TRUE(HasLineStarting(run.log, std::to_string(inTarget) + " records    Elapsed: ")) << log.substr(0, 3000);
+    EXPECT_NE(log.find(".  " + std::to_string(badRows) + " rows can not convert."), std::string::npos)
+        << badRows << "\n" << log.substr(0, 3000);
+    // Without an error limit every row read is accounted for, once.
+    if (full.errorsToAllow == 0) {
+        EXPECT_EQ(inTarget + badRows, 2500);
+        const std::string ids = Scalar(target.Connection(), "select group_concat(ORDER_ID) from ORDERS");
+        for (const std::string& id : Split(ids == "<null>" ? "" : ids, ','))
+            EXPECT_EQ(bad.find("\n\"" + id + "\","), std::string::npos) << id;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, FullDatabase,
+                         testing::Values(TFullCase{20, 0}, TFullCase{60, 0}, TFullCase{20, 50}),
+                         [](const testing::TestParamInfo<TFullCase>& param) {
+                             return "Spare" + std::to_string(param.param.spare) + "Allow" +
+                                    std::to_string(param.param.errorsToAllow);
+                         });
 
 // ---- the command line
 

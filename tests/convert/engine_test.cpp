@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "log/log.h"
 #include "convert/bad_file_creator.h"
@@ -15,6 +16,7 @@
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
 #include "platform/error.h"
+#include "platform/user_folders.h"
 #include "support/temp_dir.h"
 
 namespace tessaport {
@@ -47,7 +49,7 @@ public:
     int64_t TotalRows() override { return total_ ? *total_ : static_cast<int64_t>(rows_.size()); }
     int ColumnCount() override { return static_cast<int>(names_.size()); }
     std::string SourceDescription() override { return "From Table: MEM"; }
-    std::string BadFileName() override { return badFile_; }
+    std::string BadFileName(const std::string&) override { return badFile_; }
     void SetTotal(int64_t total) { total_ = total; }
     int opens = 0;
 
@@ -62,6 +64,9 @@ private:
 };
 
 // Keeps written rows; "bad" values fail SetValue, "nowrite" fails Write.
+// With commitEvery set it writes in transactions like a database: rows stay
+// pending until every commitEvery-th row, a "full" value fails its row and
+// rolls the pending rows back, and failAfterWork loses the pending rows.
 class TMemoryWriter : public TDataWriter {
 public:
     explicit TMemoryWriter(std::vector<std::string> names) : names_(std::move(names)) {}
@@ -69,7 +74,12 @@ public:
     void BeforeWork() override { ++beforeWork; }
     void AfterWork() override {
         ++afterWork;
-        if (failAfterWork) throw TError("commit failed");
+        if (failAfterWork) {
+            rolledBack_ += static_cast<int64_t>(pending_.size());
+            pending_.clear();
+            throw TError("commit failed");
+        }
+        Commit();
     }
     void StartRow() override { row_.clear(); }
     void SetValue(int, std::string_view value, bool isNull) override {
@@ -77,19 +87,41 @@ public:
         row_.push_back(isNull ? "<null>" : std::string(value));
     }
     void Write() override {
-        for (const std::string& value : row_)
+        for (const std::string& value : row_) {
             if (value == "nowrite") throw TError("constraint failed");
-        written.push_back(row_);
+            if (value == "full" && commitEvery > 0) {
+                rolledBack_ += static_cast<int64_t>(pending_.size());
+                pending_.clear();
+                throw TError("disk full");
+            }
+        }
+        if (commitEvery == 0) {
+            written.push_back(row_);
+            return;
+        }
+        pending_.push_back(row_);
+        if (pending_.size() == commitEvery) Commit();
     }
     std::string Description() override { return "To Table: OUT"; }
+    int64_t UncommittedRows() const override { return commitEvery > 0 ? static_cast<int64_t>(pending_.size()) : -1; }
+    int64_t TakeRolledBackRows() override { return std::exchange(rolledBack_, 0); }
+    void Commit() override {
+        ++commits;
+        written.insert(written.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+    }
     std::vector<std::vector<std::string>> written;
     int beforeWork = 0;
     int afterWork = 0;
+    int commits = 0;
     bool failAfterWork = false;
+    size_t commitEvery = 0;
 
 private:
     std::vector<std::string> names_;
     std::vector<std::string> row_;
+    std::vector<std::vector<std::string>> pending_;
+    int64_t rolledBack_ = 0;
 };
 
 class TMemorySource : public TConvertItemSource {
@@ -118,6 +150,7 @@ public:
     void PrepareConvert() override {}
     TDataWriter& ConvertDataWriter() override { return writer_; }
     std::string ConvertDescription() override { return "destination"; }
+    std::string ConvertTableName() override { return "OUT"; }
     bool HasRows() override { return hasRows; }
     bool ManyToOne() const override { return manyToOne; }
     bool FirstOfMany() const override { return first; }
@@ -192,6 +225,27 @@ TEST_F(Converter, FailedRowsGoToTheBadFileAndTheRestAreWritten) {
     EXPECT_EQ(test::ReadWholeFile(badFile()), "\xEF\xBB\xBF\"2\",\"bad\"\r\n\"4\",\"nowrite\"\r\n");
 }
 
+// Two schemas' tables of one name get two files; no name leads the file out
+// of the documents folder or makes an invalid file name.
+TEST(BadFilePath, NamedAfterSchemaAndTableInsideTheFolder) {
+    const std::string folder = DocumentsFolder() + "/Tessaport/";
+    const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+        {{"HR", "EMPLOYEES"}, "hr.employees_bad.csv"},
+        {{"SALES", "EMPLOYEES"}, "sales.employees_bad.csv"},
+        {{"", "Order Items"}, "order items_bad.csv"},
+        {{" ", "T"}, "t_bad.csv"},
+        {{"..", "../../etc/passwd"}, "....._.._etc_passwd_bad.csv"},
+        {{"S", "a\\b:c*d?e\"f<g>h|i\tj\nk"}, "s.a_b_c_d_e_f_g_h_i_j_k_bad.csv"},
+        {{"", "Gr\xC3\xBC\xC3\x9F" "e"}, "gr\xC3\xBC\xC3\x9F" "e_bad.csv"},
+        {{"", std::string(199, 'x') + "\xC3\xBC"}, std::string(199, 'x') + "_bad.csv"},  // whole characters
+    };
+    for (const auto& [names, file] : cases) {
+        const std::string path = BadFilePath(names.first, names.second);
+        EXPECT_EQ(path, folder + file) << names.second;
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(folder).parent_path());
+    }
+}
+
 TEST_F(Converter, ErrorLimitStopsBeforeTheRowAfterTheLimitIsExceeded) {
     std::map<int, std::string> bad;
     for (int i = 1; i <= 10; ++i) bad[i] = "bad";
@@ -254,6 +308,66 @@ TEST_F(Converter, FailedFinalCommitFailsTheItem) {
     item.SetDestination(destination.get());
     converter.SetConvertItem(&item);
     EXPECT_THROW(converter.Execute(), TError);
+}
+
+// Rows a rollback took back are failed rows: counted, in the bad-row file
+// before the row that caused it, and the processed rows are the rows kept.
+TEST_F(Converter, RolledBackRowsCountAsFailedAndGoToTheBadFile) {
+    std::filesystem::create_directories(dir.File("bad"));
+    struct TCase {
+        const char* what;
+        std::map<int, std::string> special;
+        bool failAfterWork;
+        std::vector<std::string> kept;  // ID of the rows in the destination
+        std::string bad;                // the bad-row file's rows
+    };
+    const TCase cases[] = {
+        // Rows 1-3 committed; row 4 pending when row 5 fails; 6-8 go on.
+        {"rollback in the loop", {{5, "full"}}, false, {"1", "2", "3", "6", "7", "8"},
+         "\"4\",\"v4\"\r\n\"5\",\"full\"\r\n"},
+        {"rollback right after a commit", {{4, "full"}}, false, {"1", "2", "3", "5", "6", "7", "8"},
+         "\"4\",\"full\"\r\n"},
+        // The final commit fails: rows 7 and 8 are lost.
+        {"final commit", {}, true, {"1", "2", "3", "4", "5", "6"}, "\"7\",\"v7\"\r\n\"8\",\"v8\"\r\n"},
+    };
+    for (const TCase& c : cases) {
+        reader = std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "NAME"}, NumberedRows(8, c.special),
+                                                 badFile());
+        writer = std::make_unique<TMemoryWriter>(std::vector<std::string>{"ID", "NAME"});
+        writer->commitEvery = 3;
+        writer->failAfterWork = c.failAfterWork;
+        source = std::make_unique<TMemorySource>(*reader);
+        destination = std::make_unique<TMemoryDestination>(*writer);
+        item.SetSource(source.get());
+        item.SetDestination(destination.get());
+        converter.SetConvertItem(&item);
+        EXPECT_NO_THROW(converter.Execute()) << c.what;
+        std::vector<std::string> kept;
+        for (const auto& row : writer->written) kept.push_back(row[0]);
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(converter.Status().ProcessedRows, static_cast<int64_t>(c.kept.size())) << c.what;
+        EXPECT_EQ(converter.Status().ErrorCount, 8 - static_cast<int64_t>(c.kept.size())) << c.what;
+        EXPECT_EQ(test::ReadWholeFile(badFile()), "\xEF\xBB\xBF" + c.bad) << c.what;
+    }
+}
+
+// Items that share one destination commit their rows at their end, so a
+// later item's rollback never takes an earlier item's rows.
+TEST_F(Converter, AnItemSharingItsDestinationCommitsItsRowsAtItsEnd) {
+    reader = std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "NAME"}, NumberedRows(5), badFile());
+    writer = std::make_unique<TMemoryWriter>(std::vector<std::string>{"ID", "NAME"});
+    writer->commitEvery = 3;
+    source = std::make_unique<TMemorySource>(*reader);
+    destination = std::make_unique<TMemoryDestination>(*writer);
+    destination->manyToOne = true;
+    destination->first = true;
+    item.SetSource(source.get());
+    item.SetDestination(destination.get());
+    converter.SetConvertItem(&item);
+    converter.Execute();
+    EXPECT_EQ(writer->afterWork, 0);
+    EXPECT_EQ(writer->written.size(), 5u);
+    EXPECT_EQ(writer->UncommittedRows(), 0);
 }
 
 TEST(ElapsedTime, FormatsHoursMinutesAndRoundedSeconds) {

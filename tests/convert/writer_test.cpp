@@ -345,13 +345,14 @@ TEST(FileNames, DateMacrosExpandInAnyCase) {
               "report_2020-05-06_10.11.12.sql");
 }
 
-TEST(CsvLines, QuotesAreDoubledAndLineBreaksReplaced) {
+TEST(CsvLines, QuotesAreDoubledAndLineBreaksReplacedInValuesAndHeader) {
     test::TTempDir dir;
     TTxtWriter writer;
     writer.SetFileName(dir.File("x.csv"));
     writer.SetEncoding("Unicode");
     writer.SetQuoteChar("\"");
-    writer.SetFieldNames({"A", "B"});
+    writer.SetFieldNames({"A \"x\"", "B\r\nC"});
+    writer.SetHeaderLine(true);
     writer.BeforeWork();
     writer.StartRow();
     writer.SetValue(0, "a\"b\r\nc", false);
@@ -359,7 +360,8 @@ TEST(CsvLines, QuotesAreDoubledAndLineBreaksReplaced) {
     writer.Write();
     writer.AfterWork();
     std::string utf16 = "\xFF\xFE";
-    for (const char16_t unit : std::u16string(u"\"a\"\"b c\",\"é\"\r\n")) {
+    // The header's names are escaped as the values are.
+    for (const char16_t unit : std::u16string(u"\"A \"\"x\"\"\",\"B C\"\r\n\"a\"\"b c\",\"é\"\r\n")) {
         utf16 += static_cast<char>(unit & 0xFF);
         utf16 += static_cast<char>(unit >> 8);
     }

@@ -25,12 +25,20 @@ TEST(DBHelper, QuotesNamesPerDialect) {
         std::string name;
         std::string quoted;
     };
+    // A name can never end its quotes early: whatever it holds, the quoted
+    // form reads back as exactly that name.
     const TCase cases[] = {
         {db2, "a b", "\"a b\""},
-        {db2, "say\"hi", "say\"hi"},
+        {db2, "say\"hi", "\"say\"\"hi\""},
+        {db2, "\"", "\"\"\"\""},
+        {db2, "a]; drop table b; --", "\"a]; drop table b; --\""},
         {sqlite, "a b", "[a b]"},
-        {sqlite, "[x]", "[x]"},
-        {sqlite, "x]", "[x]]"},
+        {sqlite, "Grüße", "[Grüße]"},
+        {sqlite, "[x", "[[x]"},
+        {sqlite, "say\"hi", "[say\"hi]"},
+        {sqlite, "[x]", "\"[x]\""},
+        {sqlite, "x]", "\"x]\""},
+        {sqlite, "a]\"; drop table b; --", "\"a]\"\"; drop table b; --\""},
     };
     for (const TCase& c : cases) EXPECT_EQ(c.helper.QuoteName(c.name), c.quoted) << c.name;
     EXPECT_EQ(db2.QualifiedName("  ", " T1 "), "\"T1\"");

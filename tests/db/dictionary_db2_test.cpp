@@ -176,6 +176,33 @@ TEST_F(Db2Dictionary, TableNamedWithAQuoteInAMixedCaseSchema) {
     EXPECT_TRUE(log.Contains("TDBDictionary.GetDBFieldTypes: \"MixedCase\".\"O'Brien\""));
 }
 
+// Quotes, brackets, semicolons, blanks and non-ASCII letters in schema,
+// table and column names: every statement the dictionary builds on them
+// reaches exactly that table.
+TEST_F(Db2Dictionary, NamesWithQuotesBracketsAndSemicolonsStayNames) {
+    const std::string schema = "We\"ird [s]";
+    const std::string table = "a]\"; drop table b; -- \xC3\x84rger";
+    const Names columns = {"id \"x\"", "[col]", "semi;colon", "Gr\xC3\xBC\xC3\x9F" "e \xC3\xBC"};
+    SampleConnection().ExecSql(
+        "CREATE TABLE \"We\"\"ird [s]\".\"a]\"\"; drop table b; -- \xC3\x84rger\" (\"id \"\"x\"\"\" INTEGER NOT NULL, "
+        "\"[col]\" VARCHAR(20), \"semi;colon\" VARCHAR(20), \"Gr\xC3\xBC\xC3\x9F" "e \xC3\xBC\" VARCHAR(20), "
+        "PRIMARY KEY (\"id \"\"x\"\"\"))");
+    SampleConnection().ExecSql("INSERT INTO \"We\"\"ird [s]\".\"a]\"\"; drop table b; -- \xC3\x84rger\" VALUES (1, 'a', 'b', 'c')");
+    EXPECT_EQ(dictionary_->GetTables(schema), (Names{table}));
+    const TTableInfo info = dictionary_->GetTableInfo(schema, table);
+    EXPECT_EQ(info.FieldNames, columns);
+    EXPECT_EQ(info.KeyFields.Value("id \"x\""), "-1");
+    EXPECT_EQ(info.FieldTypes.Value("semi;colon"), "varchar(20)");
+    EXPECT_EQ(dictionary_->GetFieldNames(schema, table), columns);
+    EXPECT_TRUE(Contains(dictionary_->GetUniqueIndexFields(schema, table), "id \"x\""));
+    EXPECT_EQ(dictionary_->CountSql(schema, table),
+              "select count(1) from \"We\"\"ird [s]\".\"a]\"\"; drop table b; -- \xC3\x84rger\"");
+    auto count = SampleConnection().CreateStatement();
+    count->SetSql(dictionary_->CountSql(schema, table));
+    count->Open();
+    EXPECT_EQ(count->Text(0), "1");
+}
+
 TEST_F(Db2Dictionary, ANameCannotChangeTheCatalogueStatement) {
     TTableInfo info;
     dictionary_->GetConstraints("SALES", "x' or '1'='1", info);

@@ -141,6 +141,31 @@ TEST_F(SqliteDictionary, QuoteInTableNameIsPartOfTheName) {
     EXPECT_EQ(dictionary_->GetTables("").size(), 3u);
 }
 
+// Names that hold every quoting character of SQLite stay names: each
+// statement the dictionary builds finds exactly that table and no other.
+TEST_F(SqliteDictionary, NamesWithQuotesBracketsAndSemicolonsStayNames) {
+    const std::string table = "Tab]\"[; drop table customers; -- \xC3\x84rger";
+    const Names columns = {"c]1", "c\"2", "[c3", "c;4", "Gr\xC3\xBC\xC3\x9F" "e x"};
+    connection_->ExecSql("CREATE TABLE \"Tab]\"\"[; drop table customers; -- \xC3\x84rger\" (\"c]1\" INTEGER PRIMARY KEY, "
+                         "\"c\"\"2\" TEXT, \"[c3\" TEXT, \"c;4\" TEXT, \"Gr\xC3\xBC\xC3\x9F" "e x\" TEXT)");
+    connection_->ExecSql("CREATE UNIQUE INDEX \"ux]\"\"\" ON \"Tab]\"\"[; drop table customers; -- \xC3\x84rger\" (\"c;4\")");
+    connection_->ExecSql("INSERT INTO \"Tab]\"\"[; drop table customers; -- \xC3\x84rger\" VALUES (1, 'a', 'b', 'c', 'd')");
+    const TTableInfo info = dictionary_->GetTableInfo("", table);
+    EXPECT_EQ(info.FieldNames, columns);
+    EXPECT_EQ(info.KeyFields, (TNameValueList{{"c]1", "1"}}));
+    EXPECT_EQ(info.IndexFields.Value("ux]\""), "c;4");
+    EXPECT_EQ(info.IndexKinds.Value("ux]\""), "UNIQUE");
+    EXPECT_EQ(dictionary_->GetFieldNames("", table), columns);
+    EXPECT_EQ(dictionary_->GetUniqueIndexFields("", table), (Names{"c]1"}));
+    EXPECT_EQ(dictionary_->GetDBFieldTypes("", table).Value("c\"2"), "text");
+    EXPECT_EQ(dictionary_->CountSql("", table), "select count(1) from \"" + ReplaceAll(table, "\"", "\"\"") + "\"");
+    auto count = connection_->CreateStatement();
+    count->SetSql(dictionary_->CountSql("", table));
+    count->Open();
+    EXPECT_EQ(count->Text(0), "1");
+    EXPECT_EQ(dictionary_->GetTables("").size(), 4u);
+}
+
 TEST_F(SqliteDictionary, StatementTexts) {
     EXPECT_EQ(dictionary_->SelectAllSql("", "Order Lines"), "select * from [Order Lines]");
     EXPECT_EQ(dictionary_->CountSql(" ", "O'Brien"), "select count(1) from [O'Brien]");

@@ -30,7 +30,6 @@ const std::vector<Vector> kVectors = {
     {"80697", "db2inst12", "98781a7a909eedc4dec28f22dfaa1046", "db2inst12"},         // 9: two blocks
     {"80697", "abc", "d19aac0805254ba5", "abc"},                                     // padded with U+0000
     {"80697", "\xC3\xA9t\xC3\xA9", "6621b9676f49f7c9", "\xC3\xA9t\xC3\xA9"},         // U+00E9 is one byte
-    {"80697", "x\xE2\x82\xAC", "0c08c4597175e4e7", "x\xC2\xAC"},                     // U+20AC keeps its low 8 bits
     {"80697", std::string("a\0b", 3), "aad67d4db11871f1", std::string("a\0b", 3)},   // inner U+0000 kept
     {"12345", "db2inst1", "a4c5dee44ee24c0e", "db2inst1"},                           // another passphrase
     {"80697", "", "", ""},
@@ -42,6 +41,35 @@ TEST(PasswordCipher, MatchesIndependentlyComputedVectors) {
         EXPECT_EQ(cipher.Encrypt(v.password), v.hex) << v.password;
         EXPECT_EQ(cipher.Decrypt(v.hex), v.decrypted) << v.hex;
     }
+}
+
+// Eight bits per character cannot hold a character outside Latin-1: such a
+// password is refused instead of being stored damaged. What an earlier
+// version stored for one (the low eight bits of U+20AC) still reads back
+// as it was stored.
+TEST(PasswordCipher, RefusesCharactersOutsideLatin1) {
+    const TPasswordCipher cipher;
+    const std::pair<std::string, bool> cases[] = {
+        {"db2inst1", true},
+        {"\xC3\xA9t\xC3\xA9 \xC3\xBF", true},             // U+00E9, U+00FF
+        {"x\xE2\x82\xAC", false},                           // U+20AC
+        {"\xD0\x96", false},                                 // U+0416
+        {"a\xF0\x9F\x94\x91", false},                        // U+1F511, two UTF-16 units
+        {"", true},
+    };
+    for (const auto& [password, storable] : cases) {
+        EXPECT_EQ(CanStorePassword(password), storable) << password;
+        if (storable) continue;
+        try {
+            cipher.Encrypt(password);
+            ADD_FAILURE() << password;
+        } catch (const TError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The password cannot be stored: it holds a character outside Latin-1 (U+0000 to U+00FF), and "
+                      "a stored password keeps only those.");
+        }
+    }
+    EXPECT_EQ(cipher.Decrypt("0c08c4597175e4e7"), "x\xC2\xAC");
 }
 
 TEST(PasswordCipher, DecryptionReadsHexLeniently) {

@@ -177,6 +177,56 @@ TEST_F(LogonOptionTest, IniLogonSectionLayoutAndRoundTrip) {
     EXPECT_EQ(target.SSHOptions.Password, "pw");
 }
 
+// A password the cipher cannot hold is refused where it would be stored,
+// before anything is written; one that is not stored does not matter.
+TEST_F(LogonOptionTest, PasswordsOutsideLatin1AreRefusedWhereTheyWouldBeStored) {
+    const std::string notLatin1 = "p\xD0\x96ss";  // U+0416
+    const std::string cannot =
+        " cannot be stored: it holds a character outside Latin-1 (U+0000 to U+00FF), and a stored password keeps "
+        "only those.";
+    const std::string path = dir_.File("s.uld");
+    WriteWholeFile(path, "[Load]\nConvertType=TableToTable\n");
+    const std::string key = std::string(kDb2List) + "\\entry";
+
+    FillDb2(db2_);
+    db2_.Password = notLatin1;
+    EXPECT_EQ(db2_.PasswordStoreProblem(false), "The DB2 password" + cannot);
+    try {
+        db2_.SaveToIni(path, "SourceDB");
+        ADD_FAILURE() << "saved";
+    } catch (const TError& e) {
+        EXPECT_EQ(std::string(e.what()), "The DB2 password" + cannot);
+    }
+    try {
+        db2_.SaveToRegistry("entry");
+        ADD_FAILURE() << "saved";
+    } catch (const TError& e) {
+        EXPECT_EQ(std::string(e.what()), "The DB2 password" + cannot);
+    }
+    EXPECT_EQ(ReadWholeFile(path), "[Load]\nConvertType=TableToTable\n");
+    EXPECT_FALSE(store_.ValueExists(key, "Password"));
+
+    // Not saved in the recent list: nothing to refuse there.
+    db2_.SavePassword = false;
+    EXPECT_EQ(db2_.PasswordStoreProblem(true), "");
+    db2_.SaveToRegistry("entry");
+    EXPECT_EQ(store_.ReadString(key, "Password"), "");
+
+    // The SSH password likewise.
+    db2_.Password = "db2inst1";
+    db2_.SavePassword = true;
+    db2_.UseSSH = true;
+    db2_.SSHOptions = {"gate", 22, "u", true, notLatin1, false};
+    EXPECT_EQ(db2_.PasswordStoreProblem(true), "The SSH password of the DB2 logon" + cannot);
+    EXPECT_THROW(db2_.SaveToRegistry("ssh"), TError);
+    EXPECT_FALSE(store_.ValueExists(std::string(kDb2List) + "\\ssh", "Password"));
+    EXPECT_THROW(db2_.SaveToIni(path, "SourceDB"), TError);
+    EXPECT_EQ(ReadWholeFile(path), "[Load]\nConvertType=TableToTable\n");
+    db2_.SSHOptions.SavePassword = false;
+    EXPECT_EQ(db2_.PasswordStoreProblem(true), "");
+    EXPECT_EQ(db2_.PasswordStoreProblem(false), "The SSH password of the DB2 logon" + cannot);
+}
+
 TEST_F(LogonOptionTest, IniDefaultsAndDamagedPasswords) {
     const std::string path = dir_.File("d.ini");
     WriteWholeFile(path, "[SourceDB]\nUsername=u\nPassword=plain\nUseSSH=1\n[Bad]\nPasswordEncrypted=1\nPassword=xyz1\n");

@@ -212,6 +212,10 @@ TEST(SessionFile, DelimitedText) {
     EXPECT_EQ(FromDelimitedText(text), items);
     EXPECT_EQ(FromDelimitedText("A B, C"), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_TRUE(FromDelimitedText("").empty());
+    // Only commas separate: what writing writes, and older unquoted blanks.
+    EXPECT_EQ(FromCommaText(text), items);
+    EXPECT_EQ(FromCommaText("T=-1;A B;A B;;0,U=0;x;;;0"), (std::vector<std::string>{"T=-1;A B;A B;;0", "U=0;x;;;0"}));
+    EXPECT_TRUE(FromCommaText("").empty());
 }
 
 }  // namespace

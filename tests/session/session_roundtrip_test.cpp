@@ -154,6 +154,122 @@ TEST_P(SessionKinds, SaveReloadCompareAndSeeChanges) {
 INSTANTIATE_TEST_SUITE_P(All, SessionKinds, testing::ValuesIn(KindCases()),
                          [](const testing::TestParamInfo<TKindCase>& param) { return param.param.convertType; });
 
+// ---- names with commas and double quotes
+
+const std::string kOddTable = "Odd, \"Names\"";
+const std::vector<std::string> kOddColumns = {"a,b", "say \"hi\"", "x, \"y\" z"};
+
+// The source table in SAMPLE and a target table of the same names, made once.
+void MakeOddTables() {
+    static const bool made = [] {
+        TSessionEnv& env = TSessionEnv::Get();
+        env.Source().GetConnection().ExecSql(
+            "CREATE TABLE SALES.\"Odd, \"\"Names\"\"\" (\"a,b\" INTEGER NOT NULL, \"say \"\"hi\"\"\" VARCHAR(20), "
+            "\"x, \"\"y\"\" z\" VARCHAR(20))");
+        env.TargetSql("CREATE TABLE \"Odd, \"\"Names\"\"\" (\"a,b\" INTEGER, \"say \"\"hi\"\"\" TEXT, \"x, \"\"y\"\" z\" TEXT)");
+        return true;
+    }();
+    (void)made;
+}
+
+void AimAtOddTable(TConvertSession& session) {
+    TTableDestOptions& dest = TableDest(session);
+    dest.TableOptions.TableName = kOddTable;
+    dest.TableOptions.LoadType = "Update";
+    dest.TableOptions.UpdateKey = kOddColumns[0];
+    for (const std::string& column : kOddColumns) dest.AddFieldInfoAsIs({column, "", "", false});
+    dest.LoadTableStruct();
+}
+
+void ReadOddTable(TConvertSession& session) {
+    TTableSourceOptions& source = TableSource(session);
+    source.SetSchema("SALES");
+    source.SetItemName(kOddTable);
+    source.LoadPreview();
+    source.SelectedColumns = {"0", "1", "2"};
+}
+
+std::vector<TKindCase> OddNameCases() {
+    return {
+        {"TableToTable", "uld",
+         [](TConvertSession& s) {
+             ReadOddTable(s);
+             AimAtOddTable(s);
+         },
+         {}},
+        {"QueryToTable", "ulq",
+         [](TConvertSession& s) {
+             auto& source = dynamic_cast<TQuerySourceOptions&>(s.SourceSetOptions().SourceOptions());
+             source.QueryOptions.Sql = "select * from SALES.\"Odd, \"\"Names\"\"\"";
+             source.LoadPreview();
+             AimAtOddTable(s);
+         },
+         {}},
+        {"TableSetToTable", "uls",
+         [](TConvertSession& s) {
+             TSchemaChoiceOptions& choice = Choice(s);
+             choice.SchemaOptions.Schema = "SALES";
+             choice.ItemsOptions.Items = {kOddTable, "Order Items"};
+             ReadOddTable(s);
+             AimAtOddTable(s);
+         },
+         {}},
+        {"TableSetToTableSet", "ula",
+         [](TConvertSession& s) {
+             TSchemaChoiceOptions& choice = Choice(s);
+             choice.SchemaOptions.Schema = "SALES";
+             choice.ItemsOptions.Items = {kOddTable};
+             auto& map = dynamic_cast<TNToNItemMapOptions&>(s.ItemMapOptions());
+             map.Items = {{true, kOddTable, kOddTable}};
+             dynamic_cast<TTableItemMapDestColumnOptions&>(map.DestColumnOptions()).FieldsMaps = {
+                 kOddTable + "=-1;a,b;a,b;;0|-1;say \"hi\";say \"hi\";;-1|0;x, \"y\" z;;;0"};
+         },
+         {}},
+    };
+}
+
+class OddNames : public testing::TestWithParam<TKindCase> {};
+
+// Every kind keeps table and column names holding commas and double quotes
+// through a save and a reload, field maps included.
+TEST_P(OddNames, SurviveSaveAndReload) {
+    MakeOddTables();
+    TSessionEnv& env = TSessionEnv::Get();
+    const TKindCase& kind = GetParam();
+    auto session = env.Factory().NewSession(TConvertTypeOptions::CreateByName(kind.convertType));
+    kind.build(*session);
+    const std::string file = env.NewFolder() + "/odd." + kind.extension;
+    session->SaveToFile(file);
+    auto loaded = env.Factory().OpenSession(file);
+    auto& reloaded = dynamic_cast<TConvertSession&>(*loaded);
+    EXPECT_TRUE(reloaded.Equals(*session)) << test::ReadWholeFile(file);
+    EXPECT_TRUE(session->Equals(reloaded));
+
+    // The reloaded session configures its (first) item by those names.
+    reloaded.ConfigOne(0);
+    TTableDestOptions& dest = TableDest(reloaded);
+    EXPECT_EQ(dest.GetItemName(), kOddTable);
+    if (std::string(kind.convertType) == "TableSetToTableSet") {
+        auto& map = dynamic_cast<TNToNItemMapOptions&>(reloaded.ItemMapOptions());
+        EXPECT_EQ(dynamic_cast<TTableItemMapDestColumnOptions&>(map.DestColumnOptions()).FieldsMaps,
+                  dynamic_cast<TTableItemMapDestColumnOptions&>(
+                      dynamic_cast<TNToNItemMapOptions&>(session->ItemMapOptions()).DestColumnOptions())
+                      .FieldsMaps);
+        EXPECT_EQ(dest.FieldNames, (std::vector<std::string>{kOddColumns[0], kOddColumns[1]}));
+        EXPECT_TRUE(dest.FieldInfo(1).Flag);
+    } else {
+        EXPECT_EQ(dest.FieldNames, kOddColumns);
+        EXPECT_EQ(dest.TableOptions.UpdateKey, kOddColumns[0]);
+    }
+    if (std::string(kind.convertType) != "QueryToTable") {
+        EXPECT_EQ(TableSource(reloaded).GetItemName(), kOddTable);
+        EXPECT_EQ(TableSource(reloaded).SelectedColumnNames(), dest.FieldNames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, OddNames, testing::ValuesIn(OddNameCases()),
+                         [](const testing::TestParamInfo<TKindCase>& param) { return param.param.convertType; });
+
 TEST(SessionFile, KeysOfATableToTableSessionInTheirOrder) {
     TSessionEnv& env = TSessionEnv::Get();
     auto session = env.Factory().NewSession(TConvertTypeOptions::CreateByName("TableToTable"));

@@ -22,6 +22,13 @@ const char* FlagText(bool value) { return value ? "-1" : "0"; }
 
 std::string BoolText(bool value) { return value ? "True" : "False"; }
 
+// Refuses a save before anything is written when a password to be stored
+// cannot be.
+void CheckPasswordsStorable(const TLogonOption& options, bool savedOnly) {
+    const std::string problem = options.PasswordStoreProblem(savedOnly);
+    if (!problem.empty()) throw TError(problem);
+}
+
 // A stored password in clear: decrypted when its flag says it is encrypted.
 std::string StoredPassword(const std::string& stored, bool encrypted) {
     return encrypted && !stored.empty() ? DecryptPassword(stored) : stored;
@@ -80,7 +87,13 @@ void TLogonOption::LoadFromRegistry(const std::string& entryName) {
     Password = StoredPassword(store_->ReadString(key, "Password", ""), PasswordEncrypted);
 }
 
+std::string TLogonOption::PasswordStoreProblem(bool savedOnly) const {
+    if ((savedOnly && !SavePassword) || CanStorePassword(Password)) return {};
+    return "The " + GetDBType() + " password" + kPasswordNotStorable;
+}
+
 void TLogonOption::SaveToRegistry(const std::string& entryName) {
+    CheckPasswordsStorable(*this, true);
     const std::string key = EntryKey(entryName);
     TSettingsUpdate batch(*store_);
     store_->OpenKey(key);
@@ -97,6 +110,7 @@ void TLogonOption::LoadFromIni(TIniFile& file, const std::string& section) {
 }
 
 void TLogonOption::SaveToIni(TIniFile& file, const std::string& section) {
+    CheckPasswordsStorable(*this, false);
     file.WriteBool(section, "SavePassword", SavePassword);
     file.WriteBool(section, "PasswordEncrypted", true);
     file.WriteString(section, "Password", Password.empty() ? std::string() : EncryptPassword(Password));
@@ -144,7 +158,16 @@ void TDBLogonOption::LoadFromRegistry(const std::string& entryName) {
     }
 }
 
+std::string TDBLogonOption::PasswordStoreProblem(bool savedOnly) const {
+    std::string problem = TLogonOption::PasswordStoreProblem(savedOnly);
+    if (problem.empty() && UseSSH && (!savedOnly || SSHOptions.SavePassword) &&
+        !CanStorePassword(SSHOptions.Password))
+        problem = "The SSH password of the " + DBTypeName() + " logon" + kPasswordNotStorable;
+    return problem;
+}
+
 void TDBLogonOption::SaveToRegistry(const std::string& entryName) {
+    CheckPasswordsStorable(*this, true);
     TSettingsStore& store = SettingsStore();
     TSettingsUpdate batch(store);
     TLogonOption::SaveToRegistry(entryName);
@@ -180,6 +203,7 @@ void TDBLogonOption::LoadFromIni(TIniFile& file, const std::string& section) {
 }
 
 void TDBLogonOption::SaveToIni(TIniFile& file, const std::string& section) {
+    CheckPasswordsStorable(*this, false);
     TIniUpdate batch(file);
     TLogonOption::SaveToIni(file, section);
     file.WriteBool(section, "UseUnicode", UseUnicodeOn());

@@ -67,6 +67,10 @@ public:
     // GetCmdLineParams with a non-empty password shown as "******".
     std::string GetMaskedCmdLineParams() const;
     virtual std::string Describe() const { return {}; }
+    // Empty when every password a save would store can be stored (savedOnly:
+    // only those the user chose to save, as in the recent-connection list);
+    // otherwise the message that refuses the save.
+    virtual std::string PasswordStoreProblem(bool savedOnly) const;
 
     // The recent-connection list.
     std::string EntryKey(const std::string& entryName) const;
@@ -114,6 +118,7 @@ public:
     std::string GetDBType() const override { return DBTypeName(); }
     // "DBType: <kind>, UseSSH: <-1|0>, UseUnicode: <as stored>".
     std::string Describe() const override;
+    std::string PasswordStoreProblem(bool savedOnly) const override;
 
     // Fills the fields from a connection of the database-access layer.
     virtual void LoadFromConnection(const TDBConnection& connection) = 0;

@@ -4,6 +4,7 @@
 #include <nettle/md5.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -68,7 +69,15 @@ int HexDigit(char c) {
 
 TPasswordCipher::TPasswordCipher(std::string passphrase) : passphrase_(std::move(passphrase)) {}
 
+bool CanStorePassword(std::string_view password) {
+    std::u16string units = Utf8ToUtf16(password);
+    const bool fits = std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit <= 0xFF; });
+    explicit_bzero(units.data(), units.size() * sizeof(char16_t));
+    return fits;
+}
+
 std::string TPasswordCipher::Encrypt(std::string_view password) const {
+    if (!CanStorePassword(password)) throw TError(std::string("The password") + kPasswordNotStorable);
     std::u16string units = Utf8ToUtf16(password);
     if (!units.empty() && units.back() == u'\0') throw TError("Error: the last char is NULL char.");
     while (units.size() % DES_BLOCK_SIZE != 0) units.push_back(u'\0');

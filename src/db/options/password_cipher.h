@@ -26,7 +26,8 @@ public:
     explicit TPasswordCipher(std::string passphrase = kDefaultPasswordKey);
 
     // Fails with "Error: the last char is NULL char." when the password ends
-    // with U+0000. An empty password gives empty text.
+    // with U+0000, and refuses a password that CanStorePassword rejects
+    // rather than store it damaged. An empty password gives empty text.
     std::string Encrypt(std::string_view password) const;
     // Fails with "Error: not a Hex String" when a digit pair holds anything
     // but 0-9, A-F, a-f. An odd last digit and a short last block are ignored.
@@ -35,6 +36,15 @@ public:
 private:
     std::string passphrase_;
 };
+
+// Whether the cipher keeps every character of the password: only
+// characters of Latin-1 (U+0000 to U+00FF) fit its eight bits.
+bool CanStorePassword(std::string_view password);
+
+// Why a password is refused: what + this text.
+inline constexpr const char* kPasswordNotStorable =
+    " cannot be stored: it holds a character outside Latin-1 (U+0000 to U+00FF), and a stored password keeps "
+    "only those.";
 
 // The configured passphrase: the value "PasswordKey" of the section
 // "Security" in config.ini of the application-data folder Tessaport, or
