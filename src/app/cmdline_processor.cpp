@@ -13,6 +13,7 @@
 #include "db/db_object_factory.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
+#include "platform/settings_store.h"
 #include "platform/strings.h"
 #include "platform/text_file.h"
 #include "session/session_object_factory.h"
@@ -49,6 +50,7 @@ TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> args)
     : args_(std::move(args)), logger_(&TLog::GetLogger("cmdline")) {}
 
 TCmdLineProcessor::~TCmdLineProcessor() {
+    if (settingsHandlerSet_) UserSettings().SetSaveFailureHandler(std::move(previousSettingsHandler_));
     if (logAppender_) logger_->RemoveAppender(logAppender_.get());
 }
 
@@ -68,6 +70,12 @@ bool TCmdLineProcessor::ParseParams() {
     logAppender_ = std::make_unique<TFileLogAppender>(logFile_);
     logAppender_->SetThreshold(TLogLevel::Info);
     logger_->AddAppender(logAppender_.get());
+    // Settings the run wants to remember (such as the recent sessions) must
+    // not stop it when they cannot be saved; the log says so.
+    previousSettingsHandler_ = UserSettings().SaveFailureHandler();
+    UserSettings().SetSaveFailureHandler(
+        [logger = logger_](const std::string& message) { logger->Log(TLogLevel::Warn, message); });
+    settingsHandlerSet_ = true;
     if (logFile_.empty()) return true;
     std::string reason;
     if (CanAppendTo(logFile_, reason)) return true;

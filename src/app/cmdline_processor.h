@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ private:
     TSessionObjectFactory* sessionObjectFactory_ = nullptr;
     TLogger* logger_;
     std::unique_ptr<TFileLogAppender> logAppender_;
+    std::function<void(const std::string&)> previousSettingsHandler_;
+    bool settingsHandlerSet_ = false;
 };
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {

@@ -39,7 +39,7 @@ void TBadFileCreator::Open() {
         if (!fs::is_directory(folder, error)) {
             // The file keeps its name in the documents folder instead.
             const fs::path fallback = fs::path(DocumentsFolder()) / kProductFolderName;
-            fs::create_directories(fallback, error);
+            MakeUserFolder(fallback.string());
             path_ = (fallback / path.filename()).string();
         }
         writer_->SetFileName(path_);

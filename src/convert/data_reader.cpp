@@ -39,8 +39,7 @@ std::string TDBReader::SourceDescription() {
 
 std::string TDBReader::BadFileName() {
     const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    MakeUserFolder(folder.string());
     return (folder / (LowerCase(table_) + "_bad.csv")).string();
 }
 

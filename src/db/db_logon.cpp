@@ -169,10 +169,7 @@ void ConnectSqlite(TDBConnection& connection, const std::string& password) {
 }
 
 std::string ReadCliDriverFolder() {
-    TSettingsStore& store = UserSettings();
-    const auto folder = store.ReadString(kDB2ListKey, kCliDriverFolder);
-    if (!folder) store.WriteString(kDB2ListKey, kCliDriverFolder, "");
-    return folder.value_or("");
+    return UserSettings().ReadString(kDB2ListKey, kCliDriverFolder, "");
 }
 
 void StoreCliDriverFolder(const std::string& folder) {

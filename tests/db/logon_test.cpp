@@ -154,10 +154,10 @@ TEST_F(Logon, LogonSectionWithSshGoesThroughTheTunnelToTheDatabase) {
         << message;
 }
 
-TEST(CliDriverFolder, IsReadCreatedEmptyAndStoredTrimmed) {
+TEST(CliDriverFolder, MissingReadsEmptyWithoutBeingWrittenAndIsStoredTrimmed) {
     UserSettings().DeleteValue("Software\\Kelmora\\DB2List", "CLIDriverFolder");
     EXPECT_EQ(ReadCliDriverFolder(), "");
-    EXPECT_TRUE(UserSettings().ValueExists("Software\\Kelmora\\DB2List", "CLIDriverFolder"));
+    EXPECT_FALSE(UserSettings().ValueExists("Software\\Kelmora\\DB2List", "CLIDriverFolder"));
     EXPECT_EQ(ErrorOf([] { StoreCliDriverFolder("  "); }), "Please enter DB2 CLI driver folder.");
     StoreCliDriverFolder(" /opt/clidriver ");
     EXPECT_EQ(ReadCliDriverFolder(), "/opt/clidriver");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,9 +111,19 @@ TEST_F(LogonOptionTest, RecentListWithoutSavedPasswordAndWithDefaults) {
     EXPECT_EQ(loaded.Database, "OLDDB");
 
     loaded.LoadFromRegistry("never saved");
-    EXPECT_TRUE(store_.KeyExists(std::string(kDb2List) + "\\never saved")) << "opening creates the key";
+    EXPECT_FALSE(store_.KeyExists(std::string(kDb2List) + "\\never saved")) << "reading creates nothing";
     EXPECT_EQ(loaded.Password, "");
     EXPECT_EQ(loaded.Database, "");
+}
+
+TEST_F(LogonOptionTest, ReadingTheRecentListOfANewAccountWritesNothing) {
+    std::vector<std::string> names = {"stale"};
+    db2_.ListEntries(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(db2_.ReadLastEntry("Source"), "");
+    db2_.LoadFromRegistry("never saved");
+    EXPECT_EQ(db2_.Port, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("settings.ini")));
 }
 
 TEST_F(LogonOptionTest, EntryNamesListLastEntriesAndTheSqliteList) {

@@ -56,16 +56,13 @@ std::string TLogonOption::UnescapeEntryName(const std::string& name) {
 void TLogonOption::ListEntries(std::vector<std::string>& names) const {
     names.clear();
     const std::string key = RegistryKey();
-    store_->OpenKey(key);
     for (const std::string& subkey : store_->SubKeyNames(key)) {
         if (!SameText(subkey, "LastTime")) names.push_back(UnescapeEntryName(subkey));
     }
 }
 
 std::string TLogonOption::ReadLastEntry(const std::string& role) const {
-    const std::string key = RegistryKey();
-    store_->OpenKey(key);
-    return store_->ReadString(key, "Last" + role + "Server", "");
+    return store_->ReadString(RegistryKey(), "Last" + role + "Server", "");
 }
 
 void TLogonOption::WriteLastEntry(const std::string& role, const std::string& entryName) const {
@@ -74,7 +71,6 @@ void TLogonOption::WriteLastEntry(const std::string& role, const std::string& en
 
 void TLogonOption::LoadFromRegistry(const std::string& entryName) {
     const std::string key = EntryKey(entryName);
-    store_->OpenKey(key);
     SavePassword = store_->ReadBool(key, "Save Password", false);
     PasswordEncrypted = store_->ReadBool(key, "PasswordEncrypted", false);
     Password = StoredPassword(store_->ReadString(key, "Password", ""), PasswordEncrypted);

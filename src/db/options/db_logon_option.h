@@ -48,8 +48,8 @@ public:
     virtual std::string RegistryKey() const = 0;
     // Sets ErrorMessage and returns false at the first failing check; never raises.
     virtual bool Validate() = 0;
-    // Fills the object from the recent-connection entry of that name (the
-    // entry's key is created when missing).
+    // Fills the object from the recent-connection entry of that name; a
+    // missing entry yields the defaults and is not created.
     virtual void LoadFromRegistry(const std::string& entryName);
     virtual void SaveToRegistry(const std::string& entryName);
     // Reads a logon section. The file name is resolved against the current
