@@ -287,7 +287,8 @@ void TDB2DBLogonOption::SaveToRegistry(const std::string& entryName) {
 void TDB2DBLogonOption::LoadFromIni(TIniFile& file, const std::string& section) {
     TDBLogonOption::LoadFromIni(file, section);
     Hostname = file.ReadString(section, "Hostname");
-    Port = file.ReadString(section, "Port", "3306");
+    // No port means the CLI's default, never another product's.
+    Port = file.ReadString(section, "Port");
     Username = file.ReadString(section, "Username");
     Database = file.ReadString(section, "Database");
     Protocol = file.ReadString(section, "Protocol");
@@ -308,10 +309,12 @@ void TDB2DBLogonOption::LoadFromParams(const TNameValueList& params) {
     Username = ParamValue(params, "db2_username", "username");
     Password = ParamValue(params, "db2_password", "password");
     Database = ParamValue(params, "db2_server", "server");
-    Protocol = ParamValue(params, "db2_protocol", "protocol");
-    if (Protocol.empty()) Protocol = "Standard";
     Hostname = ParamValue(params, "db2_hostname", "hostname");
     Port = ParamValue(params, "db2_port", "port");
+    // A host without a protocol asks for TCP/IP; nothing names the local
+    // catalogue.
+    Protocol = ParamValue(params, "db2_protocol", "protocol");
+    if (Protocol.empty()) Protocol = Hostname.empty() ? "Standard" : "TCPIP";
     UseUnicode = UnicodeParam(params, "db2_unicode");
 }
 
@@ -343,13 +346,22 @@ void TDB2DBLogonOption::LoadFromConnection(const TDBConnection& connection) {
     }
 }
 
+bool TDB2DBLogonOption::IsLocal() const {
+    return SameText(Protocol, "Standard") || (Protocol.empty() && Hostname.empty());
+}
+
 void TDB2DBLogonOption::ApplyToConnection(TDBConnection& connection) const {
-    const auto port = ParseInt(Port);
-    if (!port || *port < INT32_MIN || *port > INT32_MAX) {
-        throw TError("'" + Port + "' is not a valid integer value");
+    int port = 0;
+    if (!IsLocal() && !Port.empty()) {
+        const auto number = ParseInt(Port);
+        if (!number || *number < INT32_MIN || *number > INT32_MAX) {
+            throw TError("'" + Port + "' is not a valid integer value");
+        }
+        port = static_cast<int>(*number);
     }
-    connection.SetServer(Hostname);
-    connection.SetPort(static_cast<int>(*port));
+    // The layer connects over TCP/IP exactly when it is given a host.
+    connection.SetServer(IsLocal() ? std::string() : Hostname);
+    connection.SetPort(port);
     connection.SetDatabase(Database);
     connection.SetUserName(Username);
     connection.SetPassword(Password);
@@ -357,7 +369,7 @@ void TDB2DBLogonOption::ApplyToConnection(TDBConnection& connection) const {
 }
 
 std::string TDB2DBLogonOption::ConnectionDisplayName(const TDBConnection& /*connection*/) const {
-    if (Protocol == "Standard") return Username + "@" + Database;
+    if (IsLocal()) return Username + "@" + Database;
     return Username + "@" + Hostname + ":" + Port + ":" + Database;
 }
 

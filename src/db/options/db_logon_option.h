@@ -153,9 +153,14 @@ class TDB2DBLogonOption : public TDBLogonOption {
 public:
     std::string Username;
     std::string Database;  // database name or catalogued alias ("server" on the command line)
-    std::string Protocol;  // "TCPIP" or "Standard"
+    std::string Protocol;  // "TCPIP" or "Standard"; empty: TCPIP when a host is given
     std::string Hostname;
-    std::string Port;      // text; converted when applied
+    std::string Port;      // text; converted when applied; empty: the CLI's default
+
+    // True when the connection goes through the local catalogue rather than
+    // TCP/IP: the protocol "Standard" (in any case), or no protocol and no
+    // host.
+    bool IsLocal() const;
 
     bool Validate() override;
     void LoadFromRegistry(const std::string& entryName) override;
@@ -166,10 +171,12 @@ public:
     void SaveToIni(TIniFile& file, const std::string& section) override;
     void LoadFromParams(const TNameValueList& params) override;
     void LoadFromConnection(const TDBConnection& connection) override;
-    // Fails with the conversion error when Port is not an integer.
+    // A local connection gets neither host nor port; a TCP/IP one gets the
+    // host and the port, 0 (the CLI's default, 50000) when Port is empty.
+    // Fails with the conversion error when a TCP/IP Port is not an integer.
     void ApplyToConnection(TDBConnection& connection) const override;
     std::string DBTypeName() const override { return "DB2"; }
-    // "user@database" for the protocol "Standard", else
+    // "user@database" for a local connection, else
     // "user@host:port:database".
     std::string ConnectionDisplayName(const TDBConnection& connection) const override;
 
