@@ -1,5 +1,8 @@
 #include "app/cmdline_processor.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +12,7 @@
 
 #include "app/log.h"
 #include "batch/batch_options.h"
+#include "convert/text_progress_monitor.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "platform/error.h"
@@ -98,7 +102,29 @@ bool TCmdLineProcessor::Execute() {
     }
 }
 
+std::unique_ptr<TProgressMonitor> NewTerminalProgressLine() {
+    if (::isatty(STDERR_FILENO) != 1) return nullptr;
+    auto line = std::make_unique<TTextProgressMonitor>([](std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return;  // a progress line is not worth failing a run for
+            text.remove_prefix(static_cast<size_t>(written));
+        }
+    });
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) line->SetWidth(size.ws_col);
+    return line;
+}
+
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> args)
+    : TCmdLineProcessor(std::move(args)) {}
+
+// The progress line, if any, is cleared with it.
+TDBConvertCmdLineProcessor::~TDBConvertCmdLineProcessor() = default;
+
 bool TDBConvertCmdLineProcessor::DoExecute() {
+    progress_ = NewTerminalProgressLine();
     WarnUnknownParams();
     sessionFile_ = Param("session");
     if (!LogonDatabases()) return false;
@@ -201,7 +227,7 @@ bool TDBConvertCmdLineProcessor::RunSessionFile() {
         Logger().Error("invalid session file: " + sessionFile_);
         return false;
     }
-    return TConvertSessionCmdHandler(SessionObjectFactory()).RunSession(sessionFile_, LogFile());
+    return TConvertSessionCmdHandler(SessionObjectFactory(), progress_.get()).RunSession(sessionFile_, LogFile());
 }
 
 bool TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -261,7 +287,7 @@ bool TDBConvertCmdLineProcessor::CreateBatchFile() {
 }
 
 bool TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const std::string& logFile) {
-    return factory_->RunSession(sessionFile, logFile);
+    return factory_->RunSession(sessionFile, logFile, progress_);
 }
 
 const std::vector<std::string>& KnownParameterNames() {

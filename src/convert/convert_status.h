@@ -26,6 +26,11 @@ public:
     std::string ErrorText;
     std::string FromText;
     std::string ToText;
+    // The item of the session being converted, set by the session executor:
+    // its source name, its number (from 1) and the session's item count.
+    std::string ItemName;
+    int ItemNumber = 0;
+    int ItemCount = 0;
 
     void Start();
     void Finish();
