@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/log.h"
+#include "db/access/cli_provider.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
 #include "db/db_kinds.h"
@@ -58,7 +59,10 @@ void TDBLogon::PrepareConnect() {
 
 void TDBLogon::ConnectViaTunnel() {
     if (!options_->UseSSH) return;
-    tunnel_->SetDestinationPort(connection_->Port());
+    // The tunnel needs the real port where the connection leaves it to the
+    // CLI's default.
+    const int port = connection_->Port();
+    tunnel_->SetDestinationPort(port > 0 || IsSqliteKind(kind_) ? port : kDb2DefaultPort);
     tunnel_->OpenTunnel();
     connection_->SetServer("127.0.0.1");
     connection_->SetPort(tunnel_->LocalPort());

@@ -233,6 +233,14 @@ TEST_F(Logon, LogonSectionWithSshGoesThroughTheTunnelToTheDatabase) {
     logon->Disconnect();
     EXPECT_FALSE(logon->GetTunnel().IsOpen());
 
+    // A section without a port: the tunnel leads to the CLI's default port.
+    TIniFile(session).WriteString("SourceDB", "Port", "");
+    auto defaultPort = CliLogon();
+    const std::string refusal = ErrorOf([&] { defaultPort->LoginFromIni(session, "SourceDB"); });
+    EXPECT_EQ(refusal.rfind("Can not via ini login database ", 0), 0u) << "nothing listens there: " << refusal;
+    EXPECT_EQ(defaultPort->GetTunnel().DestinationPort(), 50000);
+    TIniFile(session).WriteString("SourceDB", "Port", std::to_string(pg.Port()));
+
     // A wrong SSH password names the SSH step.
     TIniFile(session).WriteString("SourceDB", "SSHPassword", "");
     auto refused = CliLogon();
