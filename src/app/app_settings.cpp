@@ -18,9 +18,9 @@ constexpr const char* kNotShowLaunch = "NotShowLaunch";
 }  // namespace
 
 void UAppSettings::Load() {
-    TSettingsStore& store = UserSettings();
-    const auto value = store.ReadString(kAppKey, kNotShowLaunch);
-    if (!value) store.WriteString(kAppKey, kNotShowLaunch, "");
+    // Read only: a missing value is not written back, so a start on an
+    // account whose settings cannot be saved still runs.
+    const auto value = UserSettings().ReadString(kAppKey, kNotShowLaunch);
     // The dialog shows unless the stored flag says otherwise.
     ShowLaunchFlag() = !(value ? ParseBool(*value).value_or(false) : false);
 }

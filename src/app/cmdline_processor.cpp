@@ -1,5 +1,8 @@
 #include "app/cmdline_processor.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,10 +12,12 @@
 
 #include "log/log.h"
 #include "batch/batch_options.h"
+#include "convert/text_progress_monitor.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
+#include "platform/settings_store.h"
 #include "platform/strings.h"
 #include "platform/text_file.h"
 #include "session/session_object_factory.h"
@@ -49,6 +54,7 @@ TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> args)
     : args_(std::move(args)), logger_(&TLog::GetLogger("cmdline")) {}
 
 TCmdLineProcessor::~TCmdLineProcessor() {
+    if (settingsHandlerSet_) UserSettings().SetSaveFailureHandler(std::move(previousSettingsHandler_));
     if (logAppender_) logger_->RemoveAppender(logAppender_.get());
 }
 
@@ -68,6 +74,12 @@ bool TCmdLineProcessor::ParseParams() {
     logAppender_ = std::make_unique<TFileLogAppender>(logFile_);
     logAppender_->SetThreshold(TLogLevel::Info);
     logger_->AddAppender(logAppender_.get());
+    // Settings the run wants to remember (such as the recent sessions) must
+    // not stop it when they cannot be saved; the log says so.
+    previousSettingsHandler_ = UserSettings().SaveFailureHandler();
+    UserSettings().SetSaveFailureHandler(
+        [logger = logger_](const std::string& message) { logger->Log(TLogLevel::Warn, message); });
+    settingsHandlerSet_ = true;
     if (logFile_.empty()) return true;
     std::string reason;
     if (CanAppendTo(logFile_, reason)) return true;
@@ -90,7 +102,29 @@ bool TCmdLineProcessor::Execute() {
     }
 }
 
+std::unique_ptr<TProgressMonitor> NewTerminalProgressLine() {
+    if (::isatty(STDERR_FILENO) != 1) return nullptr;
+    auto line = std::make_unique<TTextProgressMonitor>([](std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return;  // a progress line is not worth failing a run for
+            text.remove_prefix(static_cast<size_t>(written));
+        }
+    });
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) line->SetWidth(size.ws_col);
+    return line;
+}
+
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> args)
+    : TCmdLineProcessor(std::move(args)) {}
+
+// The progress line, if any, is cleared with it.
+TDBConvertCmdLineProcessor::~TDBConvertCmdLineProcessor() = default;
+
 bool TDBConvertCmdLineProcessor::DoExecute() {
+    progress_ = NewTerminalProgressLine();
     WarnUnknownParams();
     sessionFile_ = Param("session");
     if (!LogonDatabases()) return false;
@@ -193,7 +227,7 @@ bool TDBConvertCmdLineProcessor::RunSessionFile() {
         Logger().Error("invalid session file: " + sessionFile_);
         return false;
     }
-    return TConvertSessionCmdHandler(SessionObjectFactory()).RunSession(sessionFile_, LogFile());
+    return TConvertSessionCmdHandler(SessionObjectFactory(), progress_.get()).RunSession(sessionFile_, LogFile());
 }
 
 bool TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -253,7 +287,7 @@ bool TDBConvertCmdLineProcessor::CreateBatchFile() {
 }
 
 bool TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const std::string& logFile) {
-    return factory_->RunSession(sessionFile, logFile);
+    return factory_->RunSession(sessionFile, logFile, progress_);
 }
 
 const std::vector<std::string>& KnownParameterNames() {
@@ -291,8 +325,9 @@ std::string UsageText(const std::string& programName) {
            "  db2_username=USER     user (short: username)\n"
            "  db2_password=TEXT     password (short: password)\n"
            "  db2_hostname=HOST     host of a TCP/IP connection (short: hostname)\n"
-           "  db2_port=PORT         TCP port (short: port)\n"
-           "  db2_protocol=NAME     TCPIP or Standard (short: protocol)\n"
+           "  db2_port=PORT         TCP port; default 50000 (short: port)\n"
+           "  db2_protocol=NAME     TCPIP, or Standard for a local or catalogued database;\n"
+           "                        default TCPIP when a host is given (short: protocol)\n"
            "  db2_unicode=BOOL      use Unicode\n"
            "\n"
            "SQLite target logon:\n"

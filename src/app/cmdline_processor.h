@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TFileLogAppender;
 class TLogger;
+class TProgressMonitor;
 class TSessionObjectFactory;
 
 // Runs the program's work when it is started with name=value parameters: the
@@ -47,11 +49,14 @@ private:
     TSessionObjectFactory* sessionObjectFactory_ = nullptr;
     TLogger* logger_;
     std::unique_ptr<TFileLogAppender> logAppender_;
+    std::function<void(const std::string&)> previousSettingsHandler_;
+    bool settingsHandlerSet_ = false;
 };
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 public:
-    using TCmdLineProcessor::TCmdLineProcessor;
+    explicit TDBConvertCmdLineProcessor(std::vector<std::string> args);
+    ~TDBConvertCmdLineProcessor() override;
 
     void SetSourceDBObjectFactory(TDBObjectFactory* factory) { sourceFactory_ = factory; }
     void SetTargetDBObjectFactory(TDBObjectFactory* factory) { targetFactory_ = factory; }
@@ -82,17 +87,26 @@ private:
     TDBObjectFactory* targetFactory_ = nullptr;
     TDBConvertObjectFactory* sourceConvertFactory_ = nullptr;
     TDBConvertObjectFactory* targetConvertFactory_ = nullptr;
+    // The progress line, only when standard error is a terminal.
+    std::unique_ptr<TProgressMonitor> progress_;
 };
 
 // Runs one session file from the command line.
 class TConvertSessionCmdHandler {
 public:
-    explicit TConvertSessionCmdHandler(TSessionObjectFactory* factory) : factory_(factory) {}
+    // progress: the display the run also drives; may be null; not owned.
+    explicit TConvertSessionCmdHandler(TSessionObjectFactory* factory, TProgressMonitor* progress = nullptr)
+        : factory_(factory), progress_(progress) {}
     bool RunSession(const std::string& sessionFile, const std::string& logFile);
 
 private:
     TSessionObjectFactory* factory_;
+    TProgressMonitor* progress_;
 };
+
+// The progress line of a command-line run on standard error, or null when
+// standard error is not a terminal (cron, a pipe, a file).
+std::unique_ptr<TProgressMonitor> NewTerminalProgressLine();
 
 // Every parameter name the program reads, for the usage text and the check
 // for misspelt names.

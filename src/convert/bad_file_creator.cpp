@@ -25,8 +25,7 @@ bool SafeInFileName(char c) {
 
 std::string BadFilePath(const std::string& schema, const std::string& table) {
     const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    MakeUserFolder(folder.string());
     std::string stem = LowerCase(Trim(schema).empty() ? table : schema + "." + table);
     for (char& c : stem)
         if (!SafeInFileName(c)) c = '_';
@@ -69,7 +68,7 @@ void TBadFileCreator::Open() {
         if (!fs::is_directory(folder, error)) {
             // The file keeps its name in the documents folder instead.
             const fs::path fallback = fs::path(DocumentsFolder()) / kProductFolderName;
-            fs::create_directories(fallback, error);
+            MakeUserFolder(fallback.string());
             path_ = (fallback / path.filename()).string();
         }
         writer_->SetFileName(path_);

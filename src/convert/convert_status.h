@@ -28,6 +28,11 @@ public:
     std::string FromText;
     std::string ToText;
     std::string Notice;  // a line for the run's log from the writer
+    // The item of the session being converted, set by the session executor:
+    // its source name, its number (from 1) and the session's item count.
+    std::string ItemName;
+    int ItemNumber = 0;
+    int ItemCount = 0;
 
     void Start();
     void Finish();

@@ -21,7 +21,34 @@ void TConvertOutputer::AttachStatus() {
     status_->OnNotice = [this] { OutputText(status_->Notice); };
 }
 
+void TConvertOutputer::StartMonitor(TProgressMonitor& monitor) const {
+    monitor.StartTick = TickCount();
+    monitor.SetCaption(ItemCaption());
+    monitor.SetTotal(status_->TotalRows);
+    monitor.SetUpdateStep(ProgressStepFor(status_->TotalRows));
+    monitor.SetPosition(0);
+}
+
+void TConvertOutputer::FinishMonitor(TProgressMonitor& monitor) const {
+    monitor.SetTotal(status_->TotalRows);
+    monitor.FinishAt(status_->ProcessedRows);
+}
+
+std::string TConvertOutputer::ItemCaption() const {
+    if (status_->ItemCount <= 1) return status_->ItemName;
+    return status_->ItemName + " (" + std::to_string(status_->ItemNumber) + " of " +
+           std::to_string(status_->ItemCount) + ")";
+}
+
 // ---- TLogConvertOutputer
+
+void TLogConvertOutputer::WriteStart() {
+    if (monitor_ != nullptr) StartMonitor(*monitor_);
+}
+
+void TLogConvertOutputer::WriteProgress() {
+    if (monitor_ != nullptr) monitor_->SetPosition(Status().ProcessedRows);
+}
 
 void TLogConvertOutputer::WriteError() {
     OutputText(Status().ErrorText);
@@ -33,6 +60,7 @@ void TLogConvertOutputer::WriteStopMessage() {
 
 void TLogConvertOutputer::WriteEnd() {
     const TConvertStatus& status = Status();
+    if (monitor_ != nullptr) FinishMonitor(*monitor_);
     if (!status.FromText.empty() && !status.ToText.empty()) {
         OutputText(status.FromText);
         OutputText(status.ToText);
@@ -67,10 +95,7 @@ void TProgressConvertOutputer::WriteError() {
 }
 
 void TProgressConvertOutputer::WriteStart() {
-    monitor_->StartTick = TickCount();
-    monitor_->SetTotal(Status().TotalRows);
-    monitor_->SetUpdateStep(ProgressStepFor(Status().TotalRows));
-    monitor_->SetPosition(0);
+    StartMonitor(*monitor_);
 }
 
 void TProgressConvertOutputer::WriteProgress() {
@@ -79,8 +104,7 @@ void TProgressConvertOutputer::WriteProgress() {
 
 void TProgressConvertOutputer::WriteEnd() {
     const TConvertStatus& status = Status();
-    monitor_->SetTotal(status.TotalRows);
-    monitor_->FinishAt(status.ProcessedRows);
+    FinishMonitor(*monitor_);
     std::string text =
         std::to_string(status.ProcessedRows) + " records" + ",    Elapsed: " + ElapsedTimeText(status.Elapsed());
     if (!status.FromText.empty() && !status.ToText.empty()) text += ".    " + status.FromText + ",    " + status.ToText;

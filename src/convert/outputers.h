@@ -39,19 +39,32 @@ public:
 
 protected:
     TConvertStatus& Status() const { return *status_; }
+    // A progress display follows the item: its caption, total and start at
+    // WriteStart, its position at WriteProgress, its end at WriteEnd.
+    void StartMonitor(TProgressMonitor& monitor) const;
+    void FinishMonitor(TProgressMonitor& monitor) const;
+    // The item's name, with "n of m" in a session of more than one item.
+    std::string ItemCaption() const;
 
 private:
     TConvertStatus* status_ = nullptr;
 };
 
-// Writes the run to the log file (command-line runs).
+// Writes the run to the log file (command-line runs), and drives a progress
+// display when it is given one (a terminal's progress line); the display
+// never writes to the log.
 class TLogConvertOutputer : public TConvertOutputer {
 public:
+    // Not owned; null: no display.
+    void SetProgressMonitor(TProgressMonitor* monitor) { monitor_ = monitor; }
     void WriteError() override;
     void WriteStopMessage() override;
-    void WriteStart() override {}
+    void WriteStart() override;
     void WriteEnd() override;
-    void WriteProgress() override {}
+    void WriteProgress() override;
+
+private:
+    TProgressMonitor* monitor_ = nullptr;
 };
 
 // The message list of the run page.

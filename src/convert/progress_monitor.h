@@ -15,6 +15,9 @@ public:
     virtual void Reset() = 0;
     virtual void SetNotice(const std::string& text) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
+    // What the display is about (the item being converted), for displays
+    // that show it; others ignore it.
+    virtual void SetCaption(const std::string& /*text*/) {}
 
     void SetUpdateStep(int64_t step) { step_ = step < 1 ? 1 : step; }
     int64_t UpdateStep() const { return step_; }

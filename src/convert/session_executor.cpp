@@ -96,6 +96,10 @@ void TConvertSessionExecutor::RunItems() {
         TConvertStatus& status = converter_->Status();
         status.ProcessedRows = 0;
         status.ErrorCount = 0;
+        status.ItemName = session_->CurrentSourceItemName();
+        if (status.ItemName.empty()) status.ItemName = name;
+        status.ItemNumber = i + 1;
+        status.ItemCount = itemCount_;
         if (item.IsReady()) {
             try {
                 converter_->Execute();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "db/access/cli_provider.h"
 #include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
@@ -58,7 +59,10 @@ void TDBLogon::PrepareConnect() {
 
 void TDBLogon::ConnectViaTunnel() {
     if (!options_->UseSSH) return;
-    tunnel_->SetDestinationPort(connection_->Port());
+    // The tunnel needs the real port where the connection leaves it to the
+    // CLI's default.
+    const int port = connection_->Port();
+    tunnel_->SetDestinationPort(port > 0 || IsSqliteKind(kind_) ? port : kDb2DefaultPort);
     tunnel_->OpenTunnel();
     connection_->SetServer("127.0.0.1");
     connection_->SetPort(tunnel_->LocalPort());
@@ -148,10 +152,7 @@ void CreateSqliteFile(TDBConnection& connection, const std::string& path) {
 }
 
 std::string ReadCliDriverFolder() {
-    TSettingsStore& store = UserSettings();
-    const auto folder = store.ReadString(kDB2ListKey, kCliDriverFolder);
-    if (!folder) store.WriteString(kDB2ListKey, kCliDriverFolder, "");
-    return folder.value_or("");
+    return UserSettings().ReadString(kDB2ListKey, kCliDriverFolder, "");
 }
 
 void StoreCliDriverFolder(const std::string& folder) {

@@ -61,7 +61,7 @@ private:
 void CreateSqliteFile(TDBConnection& connection, const std::string& path);
 
 // The DB2 CLI driver folder kept in the settings store ("CLIDriverFolder"
-// under "Software\Kelmora\DB2List"); reading a missing value writes it empty.
+// under "Software\Kelmora\DB2List"); a missing value reads as empty.
 std::string ReadCliDriverFolder();
 // Fails with "Please enter DB2 CLI driver folder." for an empty folder.
 void StoreCliDriverFolder(const std::string& folder);

@@ -1,6 +1,5 @@
 #include "log/log.h"
 
-#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cerrno>
@@ -221,11 +220,7 @@ std::string GetAppDataFolder(const std::string& name) {
     std::string folder = AppDataBaseFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     folder += name;
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        // One level only: a missing application-data folder is an error.
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw TError("Cannot create \"" + folder + "\"");
-    }
+    if (!MakeUserFolder(folder)) throw TError("Cannot create \"" + folder + "\"");
     return folder + "/";
 }
 

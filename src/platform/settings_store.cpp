@@ -127,6 +127,15 @@ std::string TSettingsStore::ReadString(std::string_view keyPath, std::string_vie
     return value ? std::move(*value) : std::string(fallback);
 }
 
+bool TSettingsStore::ReportSaveFailure(const std::string& message) {
+    if (!saveFailureHandler_) return false;
+    if (message != lastReportedFailure_) {
+        lastReportedFailure_ = message;
+        saveFailureHandler_(message);
+    }
+    return true;
+}
+
 // ---- TSettingsUpdate ----
 
 TSettingsUpdate::TSettingsUpdate(TSettingsStore& store) : store_(&store) { store_->BeginUpdate(); }
@@ -227,16 +236,19 @@ std::string TFileSettingsStore::Serialize() const {
 
 void TFileSettingsStore::Save() {
     const fs::path folder = fs::path(filePath_).parent_path();
-    std::error_code ec;
-    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (!folder.empty()) MakeUserFolder(folder.string());
     try {
         WriteFileAtomically(filePath_, Serialize(), 0600);
-    } catch (const TError&) {
-        // Keep memory equal to what is on disk.
+    } catch (const TError& error) {
+        // Reported: the change lives on in memory and is saved with the next
+        // change that can be saved.
+        if (ReportSaveFailure(std::string("Settings not saved: ") + error.what())) return;
+        // Raised: keep memory equal to what is on disk.
         dirty_ = false;
         Load();
         throw;
     }
+    SaveSucceeded();
     dirty_ = false;
     stamp_ = Stamp();
 }

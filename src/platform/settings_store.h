@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,16 @@ public:
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
 
+    // Where a store that cannot be saved is reported. Without a handler a
+    // failed save raises its error (and the change is dropped); with one the
+    // handler gets the message, no error is raised and the change stays in
+    // memory for the rest of the process, so a run is never stopped by
+    // settings it merely wanted to remember. The same message is reported
+    // once until a save succeeds again.
+    using TSaveFailureHandler = std::function<void(const std::string& message)>;
+    void SetSaveFailureHandler(TSaveFailureHandler handler) { saveFailureHandler_ = std::move(handler); }
+    const TSaveFailureHandler& SaveFailureHandler() const { return saveFailureHandler_; }
+
     // Typed helpers over string values. Integers are written in decimal;
     // booleans as "1"/"0" and read by the usual rule ("True"/"False" in any
     // case, any non-zero integer true). An unreadable value counts as missing.
@@ -55,6 +66,15 @@ public:
     bool ReadBool(std::string_view keyPath, std::string_view valueName, bool fallback);
     void WriteBool(std::string_view keyPath, std::string_view valueName, bool value);
     std::string ReadString(std::string_view keyPath, std::string_view valueName, std::string_view fallback);
+
+protected:
+    // True when a handler took the failure (see SetSaveFailureHandler).
+    bool ReportSaveFailure(const std::string& message);
+    void SaveSucceeded() { lastReportedFailure_.clear(); }
+
+private:
+    TSaveFailureHandler saveFailureHandler_;
+    std::string lastReportedFailure_;
 };
 
 // Runs BeginUpdate now and EndUpdate when it goes out of scope (unless the

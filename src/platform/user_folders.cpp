@@ -1,7 +1,10 @@
 #include "platform/user_folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +90,20 @@ std::string DocumentsFolder() {
 
 std::string ConfigIniPath() {
     return (fs::path(AppDataBaseFolder()) / kProductFolderName / "config.ini").string();
+}
+
+bool MakeUserFolder(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    if (fs::is_directory(path, error)) return true;
+    const fs::path folder = fs::path(path).lexically_normal();
+    fs::path partial;
+    for (const fs::path& part : folder) {
+        partial /= part;
+        if (part.empty() || part == "/") continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return fs::is_directory(path, error);
 }
 
 }  // namespace tessaport

@@ -28,4 +28,10 @@ inline constexpr const char* kProductFolderName = "Tessaport";
 // <application-data folder>/Tessaport/config.ini (not created).
 std::string ConfigIniPath();
 
+// Makes a per-user folder together with every missing folder above it (a new
+// account may have no ~/.local/share or ~/Documents yet). Missing levels get
+// mode 0700, as the XDG base-directory rules ask. True when the path is a
+// folder afterwards.
+bool MakeUserFolder(const std::string& path);
+
 }  // namespace tessaport

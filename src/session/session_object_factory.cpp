@@ -57,13 +57,16 @@ std::unique_ptr<TOutputer> TSessionObjectFactory::NewLogOutputer(const std::stri
     return logOutputerCreator_(fileName, logFileName);
 }
 
-bool TSessionObjectFactory::RunSession(const std::string& sessionFile, const std::string& logFile) {
+bool TSessionObjectFactory::RunSession(const std::string& sessionFile, const std::string& logFile,
+                                       TProgressMonitor* progress) {
     if (!CanRunSessions()) throw TError("Running sessions is not available in this build.");
     // Freed in the order executor, outputer, session.
     const std::unique_ptr<TTaskSession> session = OpenSession(sessionFile);
     auto* executable = dynamic_cast<TExecutableSession*>(session.get());
     if (executable == nullptr) throw TError("The session of \"" + sessionFile + "\" cannot be run.");
     const std::unique_ptr<TOutputer> outputer = NewLogOutputer(sessionFile, logFile);
+    if (auto* log = dynamic_cast<TLogConvertOutputer*>(outputer.get()); log != nullptr && progress != nullptr)
+        log->SetProgressMonitor(progress);
     const std::unique_ptr<TSessionExecutor> executor = NewExecutor(sessionFile);
     executor->SetSession(executable);
     executor->SetOutputer(outputer.get());

@@ -20,6 +20,7 @@ class TItemMapDestColumnOptions;
 class TItemMapOptions;
 class TItemMapSourceColumnOptions;
 class TOutputer;
+class TProgressMonitor;
 class TSessionExecutor;
 class TSourceOptions;
 class TSourceSetChoiceOptions;
@@ -49,8 +50,9 @@ public:
     virtual std::unique_ptr<TOutputer> NewLogOutputer(const std::string& fileName, const std::string& logFileName);
 
     // Opens the session file, runs it with a log outputer on the log file
+    // (which also drives the progress display when one is given; not owned)
     // and returns true only when every item converted completely.
-    virtual bool RunSession(const std::string& sessionFile, const std::string& logFile);
+    virtual bool RunSession(const std::string& sessionFile, const std::string& logFile, TProgressMonitor* progress);
 
     // A session file extension, with or without its dot.
     void RegisterExtension(const std::string& extension);

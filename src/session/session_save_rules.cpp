@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/error.h"
@@ -20,7 +19,7 @@ std::string PrepareSessionFileName(const std::string& entered, const std::string
     std::filesystem::path path(name);
     if (!path.has_parent_path()) {
         const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;
-        ::mkdir(folder.c_str(), 0700);  // one level; an existing folder is fine
+        MakeUserFolder(folder.string());  // a failure shows when the file is created
         path = folder / ReplaceAll(name, " ", "_");
     }
     if (!path.has_extension()) path += "." + defaultExtension;

@@ -70,11 +70,11 @@ TEST(RttiUtil, CreatesRegisteredClassesAndReportsUnknownOrMistypedOnes) {
               "Cast Error: TObject to TGadget, Real type: TWidget");
 }
 
-TEST(AppSettings, MissingNotShowLaunchShowsTheDialogAndCreatesTheValue) {
+TEST(AppSettings, MissingNotShowLaunchShowsTheDialogAndIsNotWrittenBack) {
     UserSettings().DeleteValue("Software\\Kelmora\\Tessaport", "NotShowLaunch");
     UAppSettings::Load();
     EXPECT_TRUE(UAppSettings::ShowLaunch());
-    EXPECT_EQ(UserSettings().ReadString("Software\\Kelmora\\Tessaport", "NotShowLaunch"), "");
+    EXPECT_FALSE(UserSettings().ValueExists("Software\\Kelmora\\Tessaport", "NotShowLaunch"));
 
     UAppSettings::SetShowLaunch(false);
     EXPECT_EQ(UserSettings().ReadString("software\\kelmora\\tessaport", "notshowlaunch"), "-1");

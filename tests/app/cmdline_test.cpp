@@ -78,7 +78,7 @@ public:
     explicit TFakeSessionFactory(TJournal& journal) : journal_(journal) {
         for (const char* extension : {"uld", "ulq", "ula", "uls"}) RegisterExtension(extension);
     }
-    bool RunSession(const std::string& sessionFile, const std::string&) override {
+    bool RunSession(const std::string& sessionFile, const std::string&, TProgressMonitor*) override {
         journal_.push_back("run " + sessionFile.substr(sessionFile.rfind('/') + 1));
         return true;
     }

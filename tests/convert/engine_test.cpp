@@ -493,5 +493,46 @@ TEST(Executor, OneItemRunHasNoPerItemTotals) {
     EXPECT_EQ(lines[5], "End Convert");
 }
 
+// Keeps what the outputer asks of a progress display.
+class TRecordingMonitor : public TProgressMonitor {
+public:
+    void SetCaption(const std::string& text) override { calls.push_back("caption " + text); }
+    void SetTotal(int64_t total) override { calls.push_back("total " + std::to_string(total)); }
+    void SetPosition(int64_t position) override { positions.push_back(position); }
+    void FinishAt(int64_t value) override { calls.push_back("finish " + std::to_string(value)); }
+    void Reset() override { calls.emplace_back("reset"); }
+    void SetNotice(const std::string& text) override { calls.push_back("notice " + text); }
+    void SetStatusText(const std::string& text) override { calls.push_back("status " + text); }
+    std::vector<std::string> calls;
+    std::vector<int64_t> positions;
+};
+
+TEST(Executor, LogOutputerDrivesAProgressDisplayPerItemAndKeepsItOutOfTheLog) {
+    test::TTempDir dir;
+    TMemorySession session({"a", "fail", "bad"}, dir.File("x_bad.csv"));
+    TRecordingMonitor monitor;
+    TLogConvertOutputer outputer;
+    outputer.SetLogFile(dir.File("run.log"));
+    outputer.SetProgressMonitor(&monitor);
+    TConvertSessionExecutor executor;
+    executor.SetSession(&session);
+    executor.SetOutputer(&outputer);
+    EXPECT_TRUE(executor.Execute());
+    // The item that cannot be configured never starts; the numbers are the
+    // items' places in the session.
+    EXPECT_EQ(monitor.calls, (std::vector<std::string>{"caption a (1 of 3)", "total 3", "total 3", "finish 3",
+                                                       "caption bad (3 of 3)", "total 3", "total 3", "finish 2"}));
+    EXPECT_EQ(monitor.positions, (std::vector<int64_t>{0, 1, 2, 3, 0, 1, 1, 2}));
+    const std::string log = test::ReadWholeFile(dir.File("run.log"));
+    EXPECT_EQ(log.find("(1 of 3)"), std::string::npos) << log;
+
+    // One item: its name alone.
+    TMemorySession single({"a"}, dir.File("y_bad.csv"));
+    executor.SetSession(&single);
+    monitor.calls.clear();
+    EXPECT_TRUE(executor.Execute());
+    EXPECT_EQ(monitor.calls.at(0), "caption a");
+}
+
 }  // namespace
 }  // namespace tessaport

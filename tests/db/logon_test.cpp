@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "log/log.h"
 #include "support/core_startup.h"
@@ -16,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/settings_store.h"
+#include "support/db2_standin_fixture.h"
 #include "support/pg_server.h"
 #include "support/sshd_server.h"
 #include "support/temp_dir.h"
@@ -105,6 +107,91 @@ TEST_F(Logon, CliCommandLineLogonReportsTheDriversMessageAndConnects) {
     EXPECT_FALSE(badPort->IsConnected());
 }
 
+// Logons that name no port: a local (catalogued) database, the protocol
+// "Standard", or TCP/IP on the CLI's default port; from the command line and
+// from a logon section without "Port".
+struct TPortlessLogon {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> values;  // without user, password and database
+    bool local;  // else TCP/IP to the default port 50000
+};
+
+const std::vector<TPortlessLogon>& PortlessLogons() {
+    static const std::vector<TPortlessLogon> logons = {
+        {"database only", {}, true},
+        {"Standard ignores host and port", {{"protocol", "Standard"}, {"hostname", "db.invalid"}, {"port", "1"}}, true},
+        {"TCPIP without port", {{"protocol", "TCPIP"}, {"hostname", "127.0.0.1"}}, false},
+        {"host without protocol or port", {{"hostname", "127.0.0.1"}}, false},
+    };
+    return logons;
+}
+
+// Logs on once from the command line and once from a logon section.
+template <typename TCheck>
+void ForEachPortlessLogon(const std::function<std::unique_ptr<TDBLogon>()>& newLogon, const std::string& database,
+                          const std::string& user, const std::string& password, const std::string& sessionFile,
+                          TCheck check) {
+    for (const TPortlessLogon& form : PortlessLogons()) {
+        TNameValueList params{{"db2_server", database}, {"db2_username", user}, {"db2_password", password}};
+        for (const auto& [name, value] : form.values) params.Set("db2_" + name, value);
+        auto fromCmd = newLogon();
+        check(std::string(form.name) + ", command line", form, *fromCmd, [&] { return fromCmd->LoginFromCmd(params); });
+
+        TIniFile file(sessionFile);
+        file.EraseSection("SourceDB");
+        file.WriteString("SourceDB", "Database", database);
+        file.WriteString("SourceDB", "Username", user);
+        file.WriteString("SourceDB", "Password", password);
+        for (const auto& [name, value] : form.values) {
+            file.WriteString("SourceDB", name == "hostname" ? "Hostname" : name == "port" ? "Port" : "Protocol", value);
+        }
+        auto fromIni = newLogon();
+        check(std::string(form.name) + ", logon section", form, *fromIni,
+              [&] { return fromIni->LoginFromIni(sessionFile, "SourceDB"); });
+    }
+}
+
+TEST_F(Logon, WithoutAPortTheStandinConnectsLocallyOrOnTheDefaultPort) {
+    const test::TDb2Standin& standin = test::TDb2Standin::Shared();
+    const auto newLogon = [&] {
+        auto logon = std::make_unique<TDBLogon>("DB2");
+        standin.Configure(logon->GetConnection());
+        return logon;
+    };
+    ForEachPortlessLogon(newLogon, "SAMPLE", test::TDb2Standin::kUser, test::TDb2Standin::kPassword,
+                         dir.File("standin.ula"), [](const std::string& what, const TPortlessLogon& form, TDBLogon& logon,
+                                                     const std::function<bool()>& login) {
+                             SCOPED_TRACE(what);
+                             EXPECT_NO_THROW(EXPECT_TRUE(login()));
+                             EXPECT_TRUE(logon.IsConnected());
+                             EXPECT_EQ(logon.GetConnection().Server(), form.local ? "" : "127.0.0.1");
+                             EXPECT_EQ(logon.GetConnection().Port(), 0) << "the CLI's default";
+                         });
+}
+
+TEST_F(Logon, WithoutAPortTheConformanceDriverGetsNoPortLocallyAndTheDefaultPortOverTcp) {
+    const test::TPgServer& pg = test::TPgServer::Shared();
+    // The driver's own defaults stand in for the local catalogue: without a
+    // port in the connection text it takes PGPORT.
+    setenv("PGPORT", std::to_string(pg.Port()).c_str(), 1);
+    ForEachPortlessLogon([&] { return CliLogon(); }, pg.Database(), pg.User(), pg.Password(), dir.File("pg.ula"),
+                         [](const std::string& what, const TPortlessLogon& form, TDBLogon& logon,
+                            const std::function<bool()>& login) {
+                             SCOPED_TRACE(what);
+                             if (form.local) {
+                                 EXPECT_NO_THROW(EXPECT_TRUE(login()));
+                                 EXPECT_TRUE(logon.IsConnected());
+                                 return;
+                             }
+                             // Nothing listens on 50000 here: the refusal names the port tried.
+                             const std::string message = ErrorOf([&] { login(); });
+                             EXPECT_NE(message.find("50000"), std::string::npos) << message;
+                             EXPECT_EQ(message.find("is not a valid integer value"), std::string::npos) << message;
+                             EXPECT_FALSE(logon.IsConnected());
+                         });
+    unsetenv("PGPORT");
+}
+
 TEST_F(Logon, LogonSectionWithSshGoesThroughTheTunnelToTheDatabase) {
     test::TSshdServer& sshd = test::TSshdServer::Shared();
     const test::TPgServer& pg = test::TPgServer::Shared();
@@ -146,6 +233,14 @@ TEST_F(Logon, LogonSectionWithSshGoesThroughTheTunnelToTheDatabase) {
     logon->Disconnect();
     EXPECT_FALSE(logon->GetTunnel().IsOpen());
 
+    // A section without a port: the tunnel leads to the CLI's default port.
+    TIniFile(session).WriteString("SourceDB", "Port", "");
+    auto defaultPort = CliLogon();
+    const std::string refusal = ErrorOf([&] { defaultPort->LoginFromIni(session, "SourceDB"); });
+    EXPECT_EQ(refusal.rfind("Can not via ini login database ", 0), 0u) << "nothing listens there: " << refusal;
+    EXPECT_EQ(defaultPort->GetTunnel().DestinationPort(), 50000);
+    TIniFile(session).WriteString("SourceDB", "Port", std::to_string(pg.Port()));
+
     // A wrong SSH password names the SSH step.
     TIniFile(session).WriteString("SourceDB", "SSHPassword", "");
     auto refused = CliLogon();
@@ -154,10 +249,10 @@ TEST_F(Logon, LogonSectionWithSshGoesThroughTheTunnelToTheDatabase) {
         << message;
 }
 
-TEST(CliDriverFolder, IsReadCreatedEmptyAndStoredTrimmed) {
+TEST(CliDriverFolder, MissingReadsEmptyWithoutBeingWrittenAndIsStoredTrimmed) {
     UserSettings().DeleteValue("Software\\Kelmora\\DB2List", "CLIDriverFolder");
     EXPECT_EQ(ReadCliDriverFolder(), "");
-    EXPECT_TRUE(UserSettings().ValueExists("Software\\Kelmora\\DB2List", "CLIDriverFolder"));
+    EXPECT_FALSE(UserSettings().ValueExists("Software\\Kelmora\\DB2List", "CLIDriverFolder"));
     EXPECT_EQ(ErrorOf([] { StoreCliDriverFolder("  "); }), "Please enter DB2 CLI driver folder.");
     StoreCliDriverFolder(" /opt/clidriver ");
     EXPECT_EQ(ReadCliDriverFolder(), "/opt/clidriver");

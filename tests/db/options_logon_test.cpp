@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/settings_store.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace tessaport {
 namespace {
 
+using test::ErrorOf;
 using test::ReadWholeFile;
 using test::TTempDir;
 using test::WriteWholeFile;
@@ -110,9 +113,19 @@ TEST_F(LogonOptionTest, RecentListWithoutSavedPasswordAndWithDefaults) {
     EXPECT_EQ(loaded.Database, "OLDDB");
 
     loaded.LoadFromRegistry("never saved");
-    EXPECT_TRUE(store_.KeyExists(std::string(kDb2List) + "\\never saved")) << "opening creates the key";
+    EXPECT_FALSE(store_.KeyExists(std::string(kDb2List) + "\\never saved")) << "reading creates nothing";
     EXPECT_EQ(loaded.Password, "");
     EXPECT_EQ(loaded.Database, "");
+}
+
+TEST_F(LogonOptionTest, ReadingTheRecentListOfANewAccountWritesNothing) {
+    std::vector<std::string> names = {"stale"};
+    db2_.ListEntries(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(db2_.ReadLastEntry("Source"), "");
+    db2_.LoadFromRegistry("never saved");
+    EXPECT_EQ(db2_.Port, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("settings.ini")));
 }
 
 TEST_F(LogonOptionTest, EntryNamesListLastEntriesAndTheSqliteList) {
@@ -232,7 +245,7 @@ TEST_F(LogonOptionTest, IniDefaultsAndDamagedPasswords) {
     WriteWholeFile(path, "[SourceDB]\nUsername=u\nPassword=plain\nUseSSH=1\n[Bad]\nPasswordEncrypted=1\nPassword=xyz1\n");
     TDB2DBLogonOption db2;
     db2.LoadFromIni(path, "SourceDB");
-    EXPECT_EQ(db2.Port, "3306");
+    EXPECT_EQ(db2.Port, "") << "no other product's port";
     EXPECT_EQ(db2.Password, "plain");
     EXPECT_EQ(db2.UseUnicode, "False");
     EXPECT_EQ(db2.SSHOptions.Port, 22);
@@ -285,6 +298,9 @@ TEST_F(LogonOptionTest, CommandLineParameters) {
     db2.LoadFromParams(TNameValueList::FromTexts({"db2_hostname=h", "db2_port=50001", "port=1"}));
     EXPECT_EQ(db2.Hostname, "h");
     EXPECT_EQ(db2.Port, "50001");
+    EXPECT_EQ(db2.Protocol, "TCPIP") << "a host without a protocol asks for TCP/IP";
+    db2.LoadFromParams(TNameValueList::FromTexts({"hostname=h", "protocol=Standard"}));
+    EXPECT_EQ(db2.Protocol, "Standard");
 }
 
 TEST_F(LogonOptionTest, CommandLineRenderingValidateAndDescribe) {
@@ -365,9 +381,39 @@ TEST_F(LogonOptionTest, ConnectionsAndDisplayNames) {
     db2_.Protocol = "Standard";
     EXPECT_EQ(db2_.ConnectionDisplayName(*connection), "db2inst1@SAMPLE");
 
-    for (const char* port : {"", "50k", "99999999999"}) {
+    // What reaches the layer: it connects over TCP/IP exactly when it gets a
+    // host, and port 0 stands for the CLI's default.
+    struct TApplied {
+        const char* protocol;
+        const char* hostname;
+        const char* port;
+        const char* server;
+        int appliedPort;
+        const char* displayName;
+    };
+    for (const TApplied& c : {TApplied{"TCPIP", "db.example", "50001", "db.example", 50001, "db2inst1@db.example:50001:SAMPLE"},
+                              TApplied{"TCPIP", "db.example", "", "db.example", 0, "db2inst1@db.example::SAMPLE"},
+                              TApplied{"", "db.example", "", "db.example", 0, "db2inst1@db.example::SAMPLE"},
+                              TApplied{"Standard", "db.example", "50001", "", 0, "db2inst1@SAMPLE"},
+                              TApplied{"standard", "", "not a port", "", 0, "db2inst1@SAMPLE"},
+                              TApplied{"", "", "", "", 0, "db2inst1@SAMPLE"}}) {
+        SCOPED_TRACE(std::string(c.protocol) + "/" + c.hostname + "/" + c.port);
+        db2_.Protocol = c.protocol;
+        db2_.Hostname = c.hostname;
+        db2_.Port = c.port;
+        connection->SetServer("stale");
+        connection->SetPort(1);
+        db2_.ApplyToConnection(*connection);
+        EXPECT_EQ(connection->Server(), c.server);
+        EXPECT_EQ(connection->Port(), c.appliedPort);
+        EXPECT_EQ(db2_.ConnectionDisplayName(*connection), c.displayName);
+    }
+    db2_.Protocol = "TCPIP";
+    db2_.Hostname = "db.example";
+    for (const char* port : {"50k", "99999999999", " "}) {
         db2_.Port = port;
-        EXPECT_THROW(db2_.ApplyToConnection(*connection), TError) << port;
+        EXPECT_EQ(ErrorOf([&] { db2_.ApplyToConnection(*connection); }),
+                  "'" + std::string(port) + "' is not a valid integer value");
     }
 
     sqlite_.Database = "/tmp/t.db";

@@ -90,20 +90,34 @@ TEST(AppendLineToFile, EmptyNameWritesNothingAndUnwritablePathRaises) {
     EXPECT_THROW(AppendLineToFile("/nonexistent-folder/x.log", "x"), TError);
 }
 
-TEST(AppDataFolder, CreatesOneLevelOnly) {
+TEST(AppDataFolder, CreatesMissingParentsAndNamesAFolderItCannotMake) {
     const std::string folder = GetAppDataFolder("TessaportLogTest");
     struct stat info {};
     EXPECT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(folder.back(), '/');
     EXPECT_EQ(GetExceptionLogFile("TessaportLogTest"), folder + "exception.log");
 
+    // A new account: nothing above the sub-folder exists yet.
+    test::TTempDir dir;
     const std::string saved = getenv("XDG_DATA_HOME");
-    setenv("XDG_DATA_HOME", "/nonexistent-data-home", 1);
+    const std::string dataHome = dir.File("new-home/.local/share");
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    EXPECT_EQ(GetAppDataFolder("Tessaport"), dataHome + "/Tessaport/");
+    ASSERT_EQ(stat((dataHome + "/Tessaport").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(dir.File("new-home").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A regular file where a folder above should be.
+    test::WriteWholeFile(dir.File("blocked"), "");
+    const std::string blocked = dir.File("blocked/share");
+    setenv("XDG_DATA_HOME", blocked.c_str(), 1);
     try {
         GetAppDataFolder("Tessaport");
         ADD_FAILURE() << "expected an error";
     } catch (const TError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create \"/nonexistent-data-home/Tessaport\"");
+        EXPECT_EQ(std::string(error.what()), "Cannot create \"" + blocked + "/Tessaport\"");
     }
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }

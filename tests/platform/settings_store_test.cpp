@@ -144,6 +144,25 @@ TEST(SettingsStore, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(store.ReadString(kProductKey, "NotShowLaunch"), "0");
 }
 
+TEST(SettingsStore, AStoreThatCannotBeSavedReportsOnceAndKeepsTheChangesInMemory) {
+    TTempDir dir;
+    // A regular file where the store's folder should be.
+    test::WriteWholeFile(dir.File("config"), "");
+    TFileSettingsStore store(dir.File("config/tessaport/settings.ini"));
+    EXPECT_THROW(store.WriteString(kProductKey, "NotShowLaunch", "-1"), TError) << "no handler: the caller learns";
+    EXPECT_FALSE(store.ValueExists(kProductKey, "NotShowLaunch"));
+
+    std::vector<std::string> reports;
+    store.SetSaveFailureHandler([&](const std::string& message) { reports.push_back(message); });
+    store.WriteString(kProductKey, "NotShowLaunch", "-1");
+    store.WriteString(kProductKey, "Other", "x");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("Settings not saved: Cannot write " + dir.File("config/tessaport/settings.ini"), 0), 0u)
+        << reports[0];
+    EXPECT_EQ(store.ReadString(kProductKey, "NotShowLaunch"), "-1");
+    EXPECT_EQ(store.ReadString(kProductKey, "Other"), "x");
+}
+
 TEST(SettingsStore, UserStoreLivesUnderTheConfigHome) {
     EXPECT_EQ(UserSettingsFilePath(), ConfigHomeFolder() + "/tessaport/settings.ini");
     UserSettings().WriteString(kProductKey, "NotShowLaunch", "-1");

@@ -172,7 +172,7 @@ TEST(SessionFactory, ErrorTexts) {
          "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: /SourceOptions"},
         {[&] { broken.NewSession(TConvertTypeOptions::CreateByName("TableToTable")); },
          "Can not find class type: UNoSuchOptions.TNoSuchOptions"},
-        {[&] { factory.RunSession(folder + "/x.uld", folder + "/run.log"); },
+        {[&] { factory.RunSession(folder + "/x.uld", folder + "/run.log", nullptr); },
          "Running sessions is not available in this build."},
         {[&] { plain.OpenSession(folder + "/x.uld"); }, "Opening sessions is not available in this build."},
     };

@@ -453,7 +453,7 @@ TEST(SessionRun, ASavedSessionRunsThroughTheRegisteredExecutor) {
         outputer->SetLogFile(logFile);
         return outputer;
     });
-    EXPECT_TRUE(factory.RunSession(folder + "/run.uld", folder + "/run.log"));
+    EXPECT_TRUE(factory.RunSession(folder + "/run.uld", folder + "/run.log", nullptr));
     const std::string log = test::ReadWholeFile(folder + "/run.log");
     EXPECT_NE(log.find("Total Convert Records: 4"), std::string::npos) << log;
 }

@@ -48,7 +48,7 @@ std::string Db2ConnectionText(std::string_view database, std::string_view server
     if (Trim(database).empty()) throw TError("Database is not specified");
     std::string text = "driver={IBM DB2 ODBC DRIVER};database=" + ConnectionTextValue(database);
     if (!server.empty()) {
-        text += ";hostname=" + ConnectionTextValue(server) + ";port=" + std::to_string(port == 0 ? 50000 : port) +
+        text += ";hostname=" + ConnectionTextValue(server) + ";port=" + std::to_string(port == 0 ? kDb2DefaultPort : port) +
                 ";protocol=TCPIP";
     }
     text += ";uid=" + ConnectionTextValue(user) + ";pwd=" + ConnectionTextValue(password);

@@ -22,8 +22,11 @@ std::unique_ptr<TDBConnection> CreateCliConnection();
 // beside the program (<program folder>/db2cli/lib/libdb2.so).
 std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder);
 
+// The port of a TCP/IP connection that names none: the CLI's default.
+inline constexpr int kDb2DefaultPort = 50000;
+
 // The connection text: "driver={IBM DB2 ODBC DRIVER};database=" + database,
-// then ";hostname=" + server + ";port=" + port (50000 when 0) +
+// then ";hostname=" + server + ";port=" + port (kDb2DefaultPort when 0) +
 // ";protocol=TCPIP" when a server is given, then ";uid=" + user + ";pwd=" +
 // password. Fails with "Database is not specified" for an empty database.
 std::string Db2ConnectionText(std::string_view database, std::string_view server, int port,

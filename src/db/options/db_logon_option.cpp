@@ -63,16 +63,13 @@ std::string TLogonOption::UnescapeEntryName(const std::string& name) {
 void TLogonOption::ListEntries(std::vector<std::string>& names) const {
     names.clear();
     const std::string key = RegistryKey();
-    store_->OpenKey(key);
     for (const std::string& subkey : store_->SubKeyNames(key)) {
         if (!SameText(subkey, "LastTime")) names.push_back(UnescapeEntryName(subkey));
     }
 }
 
 std::string TLogonOption::ReadLastEntry(const std::string& role) const {
-    const std::string key = RegistryKey();
-    store_->OpenKey(key);
-    return store_->ReadString(key, "Last" + role + "Server", "");
+    return store_->ReadString(RegistryKey(), "Last" + role + "Server", "");
 }
 
 void TLogonOption::WriteLastEntry(const std::string& role, const std::string& entryName) const {
@@ -81,7 +78,6 @@ void TLogonOption::WriteLastEntry(const std::string& role, const std::string& en
 
 void TLogonOption::LoadFromRegistry(const std::string& entryName) {
     const std::string key = EntryKey(entryName);
-    store_->OpenKey(key);
     SavePassword = store_->ReadBool(key, "Save Password", false);
     PasswordEncrypted = store_->ReadBool(key, "PasswordEncrypted", false);
     Password = StoredPassword(store_->ReadString(key, "Password", ""), PasswordEncrypted);
@@ -315,7 +311,8 @@ void TDB2DBLogonOption::SaveToRegistry(const std::string& entryName) {
 void TDB2DBLogonOption::LoadFromIni(TIniFile& file, const std::string& section) {
     TDBLogonOption::LoadFromIni(file, section);
     Hostname = file.ReadString(section, "Hostname");
-    Port = file.ReadString(section, "Port", "3306");
+    // No port means the CLI's default, never another product's.
+    Port = file.ReadString(section, "Port");
     Username = file.ReadString(section, "Username");
     Database = file.ReadString(section, "Database");
     Protocol = file.ReadString(section, "Protocol");
@@ -336,10 +333,12 @@ void TDB2DBLogonOption::LoadFromParams(const TNameValueList& params) {
     Username = ParamValue(params, "db2_username", "username");
     Password = ParamValue(params, "db2_password", "password");
     Database = ParamValue(params, "db2_server", "server");
-    Protocol = ParamValue(params, "db2_protocol", "protocol");
-    if (Protocol.empty()) Protocol = "Standard";
     Hostname = ParamValue(params, "db2_hostname", "hostname");
     Port = ParamValue(params, "db2_port", "port");
+    // A host without a protocol asks for TCP/IP; nothing names the local
+    // catalogue.
+    Protocol = ParamValue(params, "db2_protocol", "protocol");
+    if (Protocol.empty()) Protocol = Hostname.empty() ? "Standard" : "TCPIP";
     UseUnicode = UnicodeParam(params, "db2_unicode");
 }
 
@@ -371,13 +370,22 @@ void TDB2DBLogonOption::LoadFromConnection(const TDBConnection& connection) {
     }
 }
 
+bool TDB2DBLogonOption::IsLocal() const {
+    return SameText(Protocol, "Standard") || (Protocol.empty() && Hostname.empty());
+}
+
 void TDB2DBLogonOption::ApplyToConnection(TDBConnection& connection) const {
-    const auto port = ParseInt(Port);
-    if (!port || *port < INT32_MIN || *port > INT32_MAX) {
-        throw TError("'" + Port + "' is not a valid integer value");
+    int port = 0;
+    if (!IsLocal() && !Port.empty()) {
+        const auto number = ParseInt(Port);
+        if (!number || *number < INT32_MIN || *number > INT32_MAX) {
+            throw TError("'" + Port + "' is not a valid integer value");
+        }
+        port = static_cast<int>(*number);
     }
-    connection.SetServer(Hostname);
-    connection.SetPort(static_cast<int>(*port));
+    // The layer connects over TCP/IP exactly when it is given a host.
+    connection.SetServer(IsLocal() ? std::string() : Hostname);
+    connection.SetPort(port);
     connection.SetDatabase(Database);
     connection.SetUserName(Username);
     connection.SetPassword(Password);
@@ -385,7 +393,7 @@ void TDB2DBLogonOption::ApplyToConnection(TDBConnection& connection) const {
 }
 
 std::string TDB2DBLogonOption::ConnectionDisplayName(const TDBConnection& /*connection*/) const {
-    if (Protocol == "Standard") return Username + "@" + Database;
+    if (IsLocal()) return Username + "@" + Database;
     return Username + "@" + Hostname + ":" + Port + ":" + Database;
 }
 

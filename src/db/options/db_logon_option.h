@@ -48,8 +48,8 @@ public:
     virtual std::string RegistryKey() const = 0;
     // Sets ErrorMessage and returns false at the first failing check; never raises.
     virtual bool Validate() = 0;
-    // Fills the object from the recent-connection entry of that name (the
-    // entry's key is created when missing).
+    // Fills the object from the recent-connection entry of that name; a
+    // missing entry yields the defaults and is not created.
     virtual void LoadFromRegistry(const std::string& entryName);
     virtual void SaveToRegistry(const std::string& entryName);
     // Reads a logon section. The file name is resolved against the current
@@ -158,9 +158,14 @@ class TDB2DBLogonOption : public TDBLogonOption {
 public:
     std::string Username;
     std::string Database;  // database name or catalogued alias ("server" on the command line)
-    std::string Protocol;  // "TCPIP" or "Standard"
+    std::string Protocol;  // "TCPIP" or "Standard"; empty: TCPIP when a host is given
     std::string Hostname;
-    std::string Port;      // text; converted when applied
+    std::string Port;      // text; converted when applied; empty: the CLI's default
+
+    // True when the connection goes through the local catalogue rather than
+    // TCP/IP: the protocol "Standard" (in any case), or no protocol and no
+    // host.
+    bool IsLocal() const;
 
     bool Validate() override;
     void LoadFromRegistry(const std::string& entryName) override;
@@ -171,10 +176,12 @@ public:
     void SaveToIni(TIniFile& file, const std::string& section) override;
     void LoadFromParams(const TNameValueList& params) override;
     void LoadFromConnection(const TDBConnection& connection) override;
-    // Fails with the conversion error when Port is not an integer.
+    // A local connection gets neither host nor port; a TCP/IP one gets the
+    // host and the port, 0 (the CLI's default, 50000) when Port is empty.
+    // Fails with the conversion error when a TCP/IP Port is not an integer.
     void ApplyToConnection(TDBConnection& connection) const override;
     std::string DBTypeName() const override { return "DB2"; }
-    // "user@database" for the protocol "Standard", else
+    // "user@database" for a local connection, else
     // "user@host:port:database".
     std::string ConnectionDisplayName(const TDBConnection& connection) const override;
 
