@@ -143,12 +143,21 @@ struct TCliApi {
     }
 };
 
+std::mutex& LoadedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::unique_ptr<TCliApi>>& LoadedApis() {
+    static std::map<std::string, std::unique_ptr<TCliApi>> loaded;
+    return loaded;
+}
+
 // Libraries stay loaded for the life of the process (drivers rarely survive
 // being unloaded); each path is loaded once.
 const TCliApi& LoadCliApi(const std::vector<std::string>& candidates) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<TCliApi>> loaded;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(LoadedMutex());
+    auto& loaded = LoadedApis();
     std::string tried;
     for (const auto& path : candidates) {
         if (auto found = loaded.find(path); found != loaded.end()) return *found->second;
@@ -1017,5 +1026,12 @@ std::unique_ptr<TDBRows> TCliConnection::QueryMetadata(TMetaKind kind, const TNa
 }  // namespace
 
 std::unique_ptr<TDBConnection> CreateCliConnection() { return std::make_unique<TCliConnection>(); }
+
+std::vector<std::string> LoadedCliLibraries() {
+    std::lock_guard lock(LoadedMutex());
+    std::vector<std::string> paths;
+    for (const auto& entry : LoadedApis()) paths.push_back(entry.first);
+    return paths;
+}
 
 }  // namespace tessaport

@@ -22,6 +22,10 @@ std::unique_ptr<TDBConnection> CreateCliConnection();
 // beside the program (<program folder>/db2cli/lib/libdb2.so).
 std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder);
 
+// The CLI libraries loaded so far in this process, by path (the about box
+// names the one in use).
+std::vector<std::string> LoadedCliLibraries();
+
 // The connection text: "driver={IBM DB2 ODBC DRIVER};database=" + database,
 // then ";hostname=" + server + ";port=" + port (50000 when 0) +
 // ";protocol=TCPIP" when a server is given, then ";uid=" + user + ";pwd=" +
