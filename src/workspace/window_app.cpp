@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/application.h"
+#include "workspace/batch/batch_file_dialog.h"
 #include "workspace/error_dialog.h"
 #include "workspace/main_form.h"
 
@@ -40,6 +41,7 @@ int RunMainWindow(TDBToDB& app) {
     QApplication::setApplicationName("Tessaport");
     QApplication::setApplicationVersion(TESSAPORT_VERSION);
     InstallErrorDialog();
+    InstallBatchFileDialog();
     TMainForm form(app);
     form.show();
     return QApplication::exec();

@@ -21,10 +21,14 @@ namespace tessaport {
 
 // ------------------------------------------------------------ connection text
 
+std::string CliLibraryInFolder(std::string_view cliDriverFolder) {
+    return Trim(cliDriverFolder) + "/lib/libdb2.so";
+}
+
 std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder) {
     std::vector<std::string> candidates;
     const std::string folder = Trim(cliDriverFolder);
-    if (!folder.empty()) candidates.push_back(folder + "/lib/libdb2.so");
+    if (!folder.empty()) candidates.push_back(CliLibraryInFolder(folder));
     if (const char* home = std::getenv("IBM_DB_HOME"); home != nullptr && *home != '\0') {
         candidates.push_back(std::string(home) + "/lib/libdb2.so");
     }
@@ -1026,6 +1030,12 @@ std::unique_ptr<TDBRows> TCliConnection::QueryMetadata(TMetaKind kind, const TNa
 }  // namespace
 
 std::unique_ptr<TDBConnection> CreateCliConnection() { return std::make_unique<TCliConnection>(); }
+
+std::string LoadCliLibraryInFolder(std::string_view cliDriverFolder) {
+    const std::string path = CliLibraryInFolder(cliDriverFolder);
+    LoadCliApi({path});
+    return path;
+}
 
 std::vector<std::string> LoadedCliLibraries() {
     std::lock_guard lock(LoadedMutex());

@@ -22,6 +22,13 @@ std::unique_ptr<TDBConnection> CreateCliConnection();
 // beside the program (<program folder>/db2cli/lib/libdb2.so).
 std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder);
 
+// The library of a CLI driver folder: <folder>/lib/libdb2.so.
+std::string CliLibraryInFolder(std::string_view cliDriverFolder);
+// Loads the library of a CLI driver folder alone (none of the fallbacks of
+// ResolveCliLibrary) and returns its path; fails naming the path tried and
+// why it did not load.
+std::string LoadCliLibraryInFolder(std::string_view cliDriverFolder);
+
 // The CLI libraries loaded so far in this process, by path (the about box
 // names the one in use).
 std::vector<std::string> LoadedCliLibraries();

@@ -1,0 +1,77 @@
+#pragma once
+
+// The window's tests drive real widgets under Qt's offscreen platform: one
+// QApplication for the whole program, made on first use, and helpers that
+// answer the modal message boxes the widgets open so no test ever waits for
+// a user.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tessaport::test {
+
+inline QApplication& QtTestApp() {
+    static std::unique_ptr<QApplication> app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "tessaport-window-tests";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+// What a message box said, and the button it was answered with.
+struct TAnsweredBox {
+    bool shown = false;
+    std::string title;
+    std::string text;
+};
+
+inline void AnswerMessageBoxWhenShown(const std::shared_ptr<TAnsweredBox>& answer, QMessageBox::StandardButton button,
+                                      int attemptsLeft) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+        if (attemptsLeft > 0)
+            QTimer::singleShot(10, [answer, button, attemptsLeft] {
+                AnswerMessageBoxWhenShown(answer, button, attemptsLeft - 1);
+            });
+        return;
+    }
+    answer->shown = true;
+    answer->title = box->windowTitle().toStdString();
+    answer->text = box->text().toStdString();
+    QAbstractButton* chosen = button == QMessageBox::NoButton ? box->defaultButton() : box->button(button);
+    if (chosen != nullptr)
+        chosen->click();
+    else
+        box->done(0);
+}
+
+// Answers the next modal message box with the given button (its default
+// button when none is given) and records what it said. Call it right
+// before the action that opens the box.
+inline std::shared_ptr<TAnsweredBox> AnswerNextMessageBox(QMessageBox::StandardButton button = QMessageBox::NoButton) {
+    auto answer = std::make_shared<TAnsweredBox>();
+    QTimer::singleShot(0, [answer, button] { AnswerMessageBoxWhenShown(answer, button, 500); });
+    return answer;
+}
+
+// Saves a rendering of the widget to the build folder's "screenshots".
+inline bool SaveScreenshot(QWidget& widget, const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(TESSAPORT_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    widget.show();
+    QApplication::processEvents();
+    return widget.grab().save(QString::fromStdString((folder / name).string()));
+}
+
+}  // namespace tessaport::test
