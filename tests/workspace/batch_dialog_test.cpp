@@ -21,10 +21,10 @@
 #include "db/options/db_logon_option.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
+#include "support/fake_crontab.h"
 #include "support/temp_dir.h"
 #include "workspace/batch/batch_file_dialog.h"
 #include "workspace/batch/scheduled_tasks_form.h"
-#include "workspace/support/fake_crontab.h"
 #include "workspace/support/qt_test_app.h"
 
 namespace tessaport {

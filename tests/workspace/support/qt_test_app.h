@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +22,12 @@ namespace tessaport::test {
 inline QApplication& QtTestApp() {
     static std::unique_ptr<QApplication> app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The offscreen platform says this of every window it shows.
+        static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (previous != nullptr && !text.contains(QStringLiteral("does not support propagateSizeHints")))
+                previous(type, context, text);
+        });
         static int argc = 1;
         static char name[] = "tessaport-window-tests";
         static char* argv[] = {name, nullptr};
@@ -32,12 +39,14 @@ inline QApplication& QtTestApp() {
 // What a message box said, and the button it was answered with.
 struct TAnsweredBox {
     bool shown = false;
+    bool stopped = false;  // set to stop waiting for a box that should not come
     std::string title;
     std::string text;
 };
 
 inline void AnswerMessageBoxWhenShown(const std::shared_ptr<TAnsweredBox>& answer, QMessageBox::StandardButton button,
                                       int attemptsLeft) {
+    if (answer->stopped) return;
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) {
         if (attemptsLeft > 0)
@@ -49,7 +58,8 @@ inline void AnswerMessageBoxWhenShown(const std::shared_ptr<TAnsweredBox>& answe
     answer->shown = true;
     answer->title = box->windowTitle().toStdString();
     answer->text = box->text().toStdString();
-    QAbstractButton* chosen = button == QMessageBox::NoButton ? box->defaultButton() : box->button(button);
+    QAbstractButton* chosen =
+        button == QMessageBox::NoButton ? static_cast<QAbstractButton*>(box->defaultButton()) : box->button(button);
     if (chosen != nullptr)
         chosen->click();
     else

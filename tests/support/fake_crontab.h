@@ -27,8 +27,9 @@ public:
     }
 
     std::vector<std::string> Command() const { return {script_}; }
+    bool HasTable() const { return std::filesystem::exists(table_); }
     // The table as installed; empty when there is none.
-    std::string Table() const { return std::filesystem::exists(table_) ? ReadWholeFile(table_) : std::string(); }
+    std::string Table() const { return HasTable() ? ReadWholeFile(table_) : std::string(); }
     void SetTable(const std::string& text) const { WriteWholeFile(table_, text); }
 
 private:
