@@ -106,6 +106,40 @@ TEST_F(LogonDialogs, LogsOnToBothDatabasesAndRemembersThemAcrossARestart) {
     EXPECT_EQ(Status(Db2Form()), "Not Connected.");
 }
 
+TEST_F(LogonDialogs, ChoosingARecentEntryFillsTheFieldsAndABadPortFailsToLoad) {
+    TDB2DBLogonOption entry;
+    entry.Protocol = "Standard";
+    entry.Hostname = "db.example";
+    entry.Port = "50001";
+    entry.Database = "OTHER";
+    entry.Username = "someone";
+    entry.SaveToRegistry("someone@OTHER");
+    entry.Port = "5x";
+    entry.SaveToRegistry("bad port");
+    Restart();
+    auto& list = Control<QComboBox>(Db2Form(), "cbbRecentDatabases");
+    ASSERT_EQ(list.count(), 2);
+    const int other = list.findText("someone@OTHER");
+    ASSERT_GE(other, 0);
+    emit list.activated(other);
+    EXPECT_TRUE(Control<QRadioButton>(Db2Form(), "rbStandard").isChecked());
+    EXPECT_EQ(Control<QSpinBox>(Db2Form(), "edtPort").value(), 50001);
+    EXPECT_EQ(Control<QComboBox>(Db2Form(), "edtServer").currentText().toStdString(), "OTHER");
+    EXPECT_EQ(Control<QLineEdit>(Db2Form(), "edtUsername").text().toStdString(), "someone");
+
+    // Selected at the next start, it is reported and the window still opens.
+    Db2Form().DBLogonOption().WriteLastEntry("Source", "bad port");
+    ASSERT_NO_THROW(Restart());
+    EXPECT_EQ(Control<QComboBox>(Db2Form(), "cbbRecentDatabases").currentText().toStdString(), "bad port");
+    Db2Form().DBLogonOption().LoadFromRegistry("bad port");
+    try {
+        Db2Form().LoadFromOption(Db2Form().DBLogonOption());
+        ADD_FAILURE();
+    } catch (const TError& error) {
+        EXPECT_EQ(std::string(error.what()), "'5x' is not a valid integer value");
+    }
+}
+
 TEST_F(LogonDialogs, ASavedPasswordIsStoredEncipheredAndFilledInAfterARestart) {
     FillDb2(test::TDb2Standin::kPassword);
     Control<QCheckBox>(Db2Form(), "chkSavePassword").setChecked(true);

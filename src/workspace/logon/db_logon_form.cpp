@@ -122,14 +122,19 @@ void TDBLogonForm::FillRecentList() {
     if (entries.empty()) return;
     const int last = list->findText(ToQt(DBLogonOption().ReadLastEntry(RoleName())), Qt::MatchExactly);
     list->setCurrentIndex(last >= 0 ? last : 0);
-    DBLogonOption().LoadFromRegistry(FromQt(list->currentText()));
-    LoadFromOption(DBLogonOption());
+    // A stored entry that cannot be loaded is reported, not allowed to stop
+    // the window that is being built.
+    RecentChosen(list->currentIndex());
 }
 
 void TDBLogonForm::RecentChosen(int index) {
     if (index < 0) return;
-    DBLogonOption().LoadFromRegistry(FromQt(cbbRecentDatabases_->itemText(index)));
-    LoadFromOption(DBLogonOption());
+    try {
+        DBLogonOption().LoadFromRegistry(FromQt(FindControl<QComboBox>("cbbRecentDatabases")->itemText(index)));
+        LoadFromOption(DBLogonOption());
+    } catch (const std::exception& error) {
+        TApp::HandleException(error.what());
+    }
 }
 
 void TDBLogonForm::ShowStatus(const QString& text, const QColor& colour) {

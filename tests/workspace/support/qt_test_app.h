@@ -22,6 +22,13 @@ namespace tessaport::test {
 inline QApplication& QtTestApp() {
     static std::unique_ptr<QApplication> app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Qt wants a private runtime folder; the tests' home has room for one.
+        if (const char* home = std::getenv("HOME"); home != nullptr && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+            const std::filesystem::path runtime = std::filesystem::path(home) / "runtime";
+            std::filesystem::create_directories(runtime);
+            std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
         // The offscreen platform says this of every window it shows.
         static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
