@@ -6,6 +6,9 @@
 #include "app/application.h"
 #include "app/cmdline_processor.h"
 #include "app/startup.h"
+#ifdef TESSAPORT_WITH_WINDOW
+#include "workspace/window_app.h"
+#endif
 
 int main(int argc, char** argv) {
     using namespace tessaport;
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
 
     try {
         RunStartupRegistrations();
+#ifdef TESSAPORT_WITH_WINDOW
+        TDBToDB::SetWindowRunner(RunMainWindow);
+#endif
         TTessaport& app = TTessaport::GetInstance(program, args);
         const int status = app.Run();
         TConvertApp::FreeInstance();

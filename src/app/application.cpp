@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -11,6 +12,7 @@
 #include "batch/batch_file_creator.h"
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
+#include "db/access/db_access.h"
 #include "db/db_logon.h"
 #include "convert/db_convert_object_factory.h"
 #include "db/db_object_factory.h"
@@ -84,6 +86,12 @@ TApp& TApp::GetInstance() {
 
 bool TApp::IsWindowMode() {
     return Instance() != nullptr && Instance()->windowMode_;
+}
+
+void TApp::HandleException(const std::string& message) {
+    TLog::GetGlobalLogger().Error(message);
+    if (IsWindowMode()) ShowErrorMessage(message);
+    TExceptionStat::Clear();
 }
 
 int TApp::Run() {
@@ -224,20 +232,61 @@ TDBLogonOption* TDBConvertApp::GetTargetLogonOption() const {
     return targetFactory_ ? &targetFactory_->GetLogon().GetLogonOption() : nullptr;
 }
 
+namespace {
+
+std::string DBInfoOf(TDBObjectFactory* factory) {
+    if (factory == nullptr || !factory->GetConnection().Connected()) return {};
+    return "DB Type: " + factory->GetDBType() + "\r\nVersion: " + factory->GetConnection().ServerVersion();
+}
+
+}  // namespace
+
 std::string TDBConvertApp::GetSourceDBInfo() const {
-    return {};
+    return DBInfoOf(sourceFactory_.get());
 }
 
 std::string TDBConvertApp::GetTargetDBInfo() const {
-    return {};
+    return DBInfoOf(targetFactory_.get());
 }
 
 // ---- TDBToDB
 
+namespace {
+
+TDBToDB::TWindowRunner& WindowRunner() {
+    static TDBToDB::TWindowRunner runner;
+    return runner;
+}
+
+bool EnvironmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+void TDBToDB::SetWindowRunner(TWindowRunner runner) {
+    WindowRunner() = std::move(runner);
+}
+
+bool TDBToDB::HasDisplay() {
+    return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") || EnvironmentSet("QT_QPA_PLATFORM");
+}
+
 int TDBToDB::RunWindow() {
-    std::cerr << UsageText(ApplicationName()) << std::endl
-              << "This build has no window; give parameters to run unattended." << std::endl;
-    return 2;
+    // Without a display the toolkit would abort the process; say how to run
+    // unattended instead.
+    if (!WindowRunner()) {
+        std::cerr << UsageText(ApplicationName()) << std::endl
+                  << "This build has no window; give parameters to run unattended." << std::endl;
+        return 2;
+    }
+    if (!HasDisplay()) {
+        std::cerr << UsageText(ApplicationName()) << std::endl
+                  << "No display to open the window on; give parameters to run unattended." << std::endl;
+        return 2;
+    }
+    return WindowRunner()(*this);
 }
 
 std::unique_ptr<TSessionObjectFactory> TDBToDB::CreateSessionObjectFactory() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     static TApp& GetInstance();
     static bool HasInstance();
     static bool IsWindowMode();
+    // An error that escaped a window event handler: logged at error level
+    // (so it reaches exception.log), shown in window mode, tally cleared.
+    static void HandleException(const std::string& message);
 
     virtual bool IsCommandLineMode() const { return !args_.empty(); }
     // Runs the process's work and returns its exit status.
@@ -121,6 +125,14 @@ private:
 
 class TDBToDB : public TDBConvertApp {
 public:
+    // Runs the main window and returns the exit status. The window front end
+    // installs it; a program built without one has none.
+    using TWindowRunner = std::function<int(TDBToDB&)>;
+    static void SetWindowRunner(TWindowRunner runner);
+    // True when a display is there to show a window on (X11, Wayland, or a
+    // Qt platform chosen by the environment).
+    static bool HasDisplay();
+
     int RunWindow() override;
     bool ReadsDatesAsText() const override { return true; }
 

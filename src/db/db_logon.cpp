@@ -101,6 +101,14 @@ bool TDBLogon::LoginFromCmd(const TNameValueList& params) {
     return connection_->Connected();
 }
 
+void TDBLogon::Connect() {
+    options_->ApplyToLogon(*connection_, *tunnel_);
+    ConnectViaTunnel();
+    PrepareConnect();
+    connection_->Connect();
+    options_->AfterConnect(*connection_);
+}
+
 bool TDBLogon::EnsureConnected() {
     const std::unique_ptr<TDBHelper> helper =
         TRttiUtil::CreateAs<TDBHelper>(QualifiedClassName(kind_, "DBHelper"), "TDBHelper");

@@ -35,6 +35,10 @@ public:
     virtual bool LoginFromCmd(const TNameValueList& params);
     // Proves the connection alive, reconnecting when it is not.
     virtual bool EnsureConnected();
+    // The logon dialog's connect: the options (as the dialog left them) go to
+    // the connection and tunnel, the tunnel opens when UseSSH is on, then the
+    // connection opens. Errors reach the caller unchanged.
+    void Connect();
     virtual bool IsConnected() const;
     virtual void Disconnect();
     std::string ConnectionDisplayName() const;

@@ -12,6 +12,9 @@ namespace {
 struct TConfigValues {
     std::string defaultFieldType;
     int readBuffer = TAppConfig::kDefaultReadBuffer;
+    std::string homepage;
+    std::string supportEmail;
+    std::string releasePage;
 };
 
 TConfigValues& Config() {
@@ -34,6 +37,9 @@ void TAppConfig::LoadFrom(const std::string& iniFile) {
         values.readBuffer = static_cast<int>(ini.ReadInteger("DBRead", "ReadBuffer", kDefaultReadBuffer));
         if (values.readBuffer == kDefaultReadBuffer)
             values.readBuffer = static_cast<int>(ini.ReadInteger("Unload", "ReadBuffer", kDefaultReadBuffer));
+        values.homepage = ini.ReadString("Support", "Homepage", "");
+        values.supportEmail = ini.ReadString("Support", "SupportEmail", "");
+        values.releasePage = ini.ReadString("Support", "ReleasePage", "");
     }
     Config() = values;
 }
@@ -49,6 +55,18 @@ int TAppConfig::ReadBuffer() {
 int TAppConfig::EffectiveReadBuffer() {
     const int configured = Config().readBuffer;
     return (configured < 1 || configured > 65535) ? kDefaultReadBuffer : configured;
+}
+
+const std::string& TAppConfig::Homepage() {
+    return Config().homepage;
+}
+
+const std::string& TAppConfig::SupportEmail() {
+    return Config().supportEmail;
+}
+
+const std::string& TAppConfig::ReleasePage() {
+    return Config().releasePage;
 }
 
 }  // namespace tessaport

@@ -21,6 +21,14 @@ public:
     // The read buffer a new reader gets: 50 in place of a value below 1 or
     // above 65,535.
     static int EffectiveReadBuffer();
+
+    // The maker's addresses from the [Support] section ("Homepage",
+    // "SupportEmail", "ReleasePage"); empty when not configured. The program
+    // itself never connects to them: the window only hands them to the
+    // desktop's browser or mail program.
+    static const std::string& Homepage();
+    static const std::string& SupportEmail();
+    static const std::string& ReleasePage();
 };
 
 }  // namespace tessaport

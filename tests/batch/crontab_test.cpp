@@ -10,6 +10,7 @@
 #include "batch/crontab_schedule.h"
 #include "platform/error.h"
 #include "run_program.h"
+#include "support/fake_crontab.h"
 #include "support/temp_dir.h"
 
 namespace tessaport {
@@ -58,26 +59,11 @@ TEST(CronSchedule, FieldsAndWords) {
     }
 }
 
-// A crontab command that keeps the table in a private file, as the real one
-// does in the spool: "-l" prints it ("no crontab for" when there is none),
-// a file name installs that file.
 class Crontab : public testing::Test {
 protected:
-    Crontab() {
-        WriteWholeFile(command, "#!/bin/sh\nstore=\"" + table +
-                                    "\"\n"
-                                    "if [ \"$1\" = -l ]; then\n"
-                                    "  [ -f \"$store\" ] || { echo \"no crontab for tester\" >&2; exit 1; }\n"
-                                    "  exec cat \"$store\"\n"
-                                    "fi\n"
-                                    "cat \"$1\" > \"$store\"\n");
-        fs::permissions(command, fs::perms::owner_all);
-    }
-
+    test::TFakeCrontab fake;
     TTempDir dir{"crontab"};
-    const std::string table = dir.File("table");
-    const std::string command = dir.File("fake-crontab");
-    TCrontab crontab{{command}};
+    TCrontab crontab{fake.Command()};
 };
 
 TEST_F(Crontab, AddsListsAndRemovesOnlyItsOwnLines) {
@@ -85,7 +71,7 @@ TEST_F(Crontab, AddsListsAndRemovesOnlyItsOwnLines) {
     const std::string others =
         "# m h dom mon dow command\nMAILTO=\"\"\n*/5 * * * * /usr/bin/backup --quiet # mine\n"
         "0 1 * * * '/x/run.sh' # tessaport-batch-not\n";
-    WriteWholeFile(table, others);
+    fake.SetTable(others);
 
     const std::string script = dir.File("night run's $HOME 100%.sh");
     const TCronSchedule nightly = TCronSchedule::EveryDay(2, 30);
@@ -103,14 +89,14 @@ TEST_F(Crontab, AddsListsAndRemovesOnlyItsOwnLines) {
     EXPECT_EQ(entries[1].batchFile, script);
     EXPECT_EQ(entries[1].schedule.Describe(), "Mondays and Fridays at 23:05");
     EXPECT_EQ(entries[2].schedule.Describe(), "On the 1st of every month at 04:00");
-    EXPECT_EQ(ReadWholeFile(table).rfind(others, 0), 0u);
+    EXPECT_EQ(fake.Table().rfind(others, 0), 0u);
 
     EXPECT_EQ(crontab.Remove(script, twice), 1);
     EXPECT_EQ(crontab.Remove(script), 1);
     EXPECT_EQ(crontab.Remove(script), 0);
     EXPECT_EQ(crontab.Remove(dir.File("other.sh")), 1);
     EXPECT_TRUE(crontab.List().empty());
-    EXPECT_EQ(ReadWholeFile(table), others);
+    EXPECT_EQ(fake.Table(), others);
 }
 
 TEST_F(Crontab, FailuresOfTheCommandAndUnschedulablePathsRaise) {
@@ -124,7 +110,7 @@ TEST_F(Crontab, FailuresOfTheCommandAndUnschedulablePathsRaise) {
     }
     EXPECT_THROW(crontab.Add(dir.File("two\nlines.sh"), TCronSchedule::EveryDay(1, 0)), TError);
     EXPECT_THROW(crontab.Add(dir.File("a.sh"), TCronSchedule::EveryDay(1, 61)), TError);
-    EXPECT_FALSE(fs::exists(table));
+    EXPECT_FALSE(fake.HasTable());
 }
 
 // What cron does with a command: an unescaped "%" ends it, "\%" is a "%",

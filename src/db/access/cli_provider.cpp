@@ -21,10 +21,14 @@ namespace tessaport {
 
 // ------------------------------------------------------------ connection text
 
+std::string CliLibraryInFolder(std::string_view cliDriverFolder) {
+    return Trim(cliDriverFolder) + "/lib/libdb2.so";
+}
+
 std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder) {
     std::vector<std::string> candidates;
     const std::string folder = Trim(cliDriverFolder);
-    if (!folder.empty()) candidates.push_back(folder + "/lib/libdb2.so");
+    if (!folder.empty()) candidates.push_back(CliLibraryInFolder(folder));
     if (const char* home = std::getenv("IBM_DB_HOME"); home != nullptr && *home != '\0') {
         candidates.push_back(std::string(home) + "/lib/libdb2.so");
     }
@@ -143,12 +147,21 @@ struct TCliApi {
     }
 };
 
+std::mutex& LoadedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::unique_ptr<TCliApi>>& LoadedApis() {
+    static std::map<std::string, std::unique_ptr<TCliApi>> loaded;
+    return loaded;
+}
+
 // Libraries stay loaded for the life of the process (drivers rarely survive
 // being unloaded); each path is loaded once.
 const TCliApi& LoadCliApi(const std::vector<std::string>& candidates) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<TCliApi>> loaded;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(LoadedMutex());
+    auto& loaded = LoadedApis();
     std::string tried;
     for (const auto& path : candidates) {
         if (auto found = loaded.find(path); found != loaded.end()) return *found->second;
@@ -1017,5 +1030,18 @@ std::unique_ptr<TDBRows> TCliConnection::QueryMetadata(TMetaKind kind, const TNa
 }  // namespace
 
 std::unique_ptr<TDBConnection> CreateCliConnection() { return std::make_unique<TCliConnection>(); }
+
+std::string LoadCliLibraryInFolder(std::string_view cliDriverFolder) {
+    const std::string path = CliLibraryInFolder(cliDriverFolder);
+    LoadCliApi({path});
+    return path;
+}
+
+std::vector<std::string> LoadedCliLibraries() {
+    std::lock_guard lock(LoadedMutex());
+    std::vector<std::string> paths;
+    for (const auto& entry : LoadedApis()) paths.push_back(entry.first);
+    return paths;
+}
 
 }  // namespace tessaport

@@ -25,6 +25,17 @@ std::vector<std::string> ResolveCliLibrary(std::string_view cliDriverFolder);
 // The port of a TCP/IP connection that names none: the CLI's default.
 inline constexpr int kDb2DefaultPort = 50000;
 
+// The library of a CLI driver folder: <folder>/lib/libdb2.so.
+std::string CliLibraryInFolder(std::string_view cliDriverFolder);
+// Loads the library of a CLI driver folder alone (none of the fallbacks of
+// ResolveCliLibrary) and returns its path; fails naming the path tried and
+// why it did not load.
+std::string LoadCliLibraryInFolder(std::string_view cliDriverFolder);
+
+// The CLI libraries loaded so far in this process, by path (the about box
+// names the one in use).
+std::vector<std::string> LoadedCliLibraries();
+
 // The connection text: "driver={IBM DB2 ODBC DRIVER};database=" + database,
 // then ";hostname=" + server + ";port=" + port (kDb2DefaultPort when 0) +
 // ";protocol=TCPIP" when a server is given, then ";uid=" + user + ";pwd=" +

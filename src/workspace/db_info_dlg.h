@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TDBInfoDlg;
+}
+
+namespace tessaport {
+
+class TDBConvertApp;
+
+// "Database Information": the kind and version of both databases, with Copy.
+class TDBInfoDlg : public QDialog {
+    Q_OBJECT
+public:
+    TDBInfoDlg(const TDBConvertApp& app, QWidget* parent = nullptr);
+    ~TDBInfoDlg() override;
+    QString Text() const;
+
+private:
+    std::unique_ptr<Ui::TDBInfoDlg> ui_;
+};
+
+}  // namespace tessaport

@@ -1,0 +1,289 @@
+#include "workspace/main_form.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "db/db_dictionary.h"
+#include "db/db_helper.h"
+#include "db/db_object_factory.h"
+#include "log/log.h"
+#include "platform/app_config.h"
+#include "ui_main_form.h"
+#include "workspace/batch/batch_file_dialog.h"
+#include "workspace/db_facade.h"
+#include "workspace/db_info_dlg.h"
+#include "workspace/db_object_view.h"
+#include "workspace/form_manager.h"
+#include "workspace/logon/db_to_db_logon_form.h"
+#include "workspace/mdi_pager.h"
+#include "workspace/qt_text.h"
+#include "workspace/start_task_dlg.h"
+#include "workspace/support_services.h"
+
+namespace tessaport {
+
+namespace {
+
+struct TSessionFilter {
+    const char* kind;
+    const char* extension;
+    const char* filter;
+};
+
+// Qt filters take "Description (*.ext)"; these are the captions the program
+// has always shown.
+const TSessionFilter kSessionFilters[] = {
+    {"TableToTable", "uld", "Import Table Session File (*.uld)"},
+    {"QueryToTable", "ulq", "Import Qeury Session File (*.ulq)"},
+    {"TableSetToTableSet", "ula", "Import All Tables Session File (*.ula)"},
+    {"TableSetToTable", "uls", "Import Similar Tables Session File (*.uls)"},
+};
+
+}  // namespace
+
+TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()), app_(app) {
+    ui_->setupUi(this);
+    // Creation order: logon dialog and dialog factory, facades, form
+    // manager and workspace, the two tree views.
+    logonForm_ = std::make_unique<TDBToDBLogonForm>(*app_.SourceDBObjectFactory(), *app_.TargetDBObjectFactory(), this);
+    dialogFactory_ = std::make_unique<TDialogFactory>(
+        [this](const std::string& kind, const std::string& file) {
+            if (file == "?")
+                OpenSessionCommand(kind);
+            else
+                RunWizard(kind, file);
+        });
+    sourceFacade_ = std::make_unique<TDBFacade>();
+    sourceFacade_->SetFactory(app_.SourceDBObjectFactory());
+    targetFacade_ = std::make_unique<TDBFacade>();
+    targetFacade_->SetFactory(app_.TargetDBObjectFactory());
+    formManager_ = std::make_unique<TDBConvertFormManager>(*this, *ui_->mdiClient, *ui_->pgcChild);
+    workspace_ = std::make_unique<TWorkspace>(*formManager_);
+    auto* sourceMenu = new QMenu(ui_->tvSourceDB);
+    sourceMenu->setObjectName("pmSourceDBTree");
+    auto* targetMenu = new QMenu(ui_->tvTargetDB);
+    targetMenu->setObjectName("pmTargetDBTree");
+    for (QMenu* menu : {sourceMenu, targetMenu})
+        menu->addActions({ui_->actTableToTable, ui_->actQueryToTable, ui_->actTablesToTables, ui_->actTablesToTable});
+    sourceView_ = std::make_unique<TDBObjectView>(*ui_->tvSourceDB, *ui_->lblSourceSchema, *ui_->cbbSourceSchema,
+                                                  *sourceMenu, [this] { ViewData(*sourceView_, "Source"); });
+    targetView_ = std::make_unique<TDBObjectView>(*ui_->tvTargetDB, *ui_->lblTargetSchema, *ui_->cbbTargetSchema,
+                                                  *targetMenu, [this] { ViewData(*targetView_, "Target"); });
+    for (auto [tree, menu] : {std::pair{ui_->tvSourceDB, sourceMenu}, std::pair{ui_->tvTargetDB, targetMenu}}) {
+        connect(tree, &QTreeWidget::customContextMenuRequested, this,
+                [tree, menu](const QPoint& position) { menu->popup(tree->viewport()->mapToGlobal(position)); });
+    }
+    ui_->About1->setText(tr("About Tessaport"));
+    setWindowTitle(tr("Tessaport"));
+    BuildToolbar();
+    ConnectCommands();
+    SetLoggedOnState(false);
+    UpdateWindowCommands();
+    const QRect screen = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                     : QRect(0, 0, 1280, 800);
+    move(screen.center() - rect().center());
+}
+
+TMainForm::~TMainForm() {
+    // Child windows go before the views and the form manager they use.
+    formManager_->CloseAll();
+}
+
+void TMainForm::BuildToolbar() {
+    auto button = [this](const char* name, QAction* action, const QString& hint, QStyle::StandardPixmap icon) {
+        auto* tool = new QToolButton(ui_->tlbMain);
+        tool->setObjectName(name);
+        if (action != nullptr) {
+            tool->setDefaultAction(action);
+        } else {
+            tool->setToolTip(hint);
+            tool->setStatusTip(hint);
+        }
+        tool->setIcon(style()->standardIcon(icon));
+        tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        ui_->tlbMain->addWidget(tool);
+        return tool;
+    };
+    auto dropDown = [this](QToolButton* tool, const char* menuName, std::initializer_list<QAction*> actions) {
+        auto* menu = new QMenu(tool);
+        menu->setObjectName(menuName);
+        for (QAction* action : actions) menu->addAction(action);
+        tool->setMenu(menu);
+        // A click on the body opens the menu.
+        tool->setPopupMode(QToolButton::InstantPopup);
+    };
+    btnLogon_ = button("btnLogon", ui_->actLogon, {}, QStyle::SP_DialogYesButton);
+    btnLogoff_ = button("btnLogoff", ui_->actLogoff, {}, QStyle::SP_DialogNoButton);
+    ui_->tlbMain->addSeparator();
+    btnExport_ = button("btnExport", nullptr, tr("Import"), QStyle::SP_ArrowRight);
+    dropDown(btnExport_, "pmExport",
+             {ui_->actTableToTable, ui_->actQueryToTable, ui_->actTablesToTables, ui_->actTablesToTable});
+    btnQuery_ = button("btnQuery", nullptr, tr("Sql Query"), QStyle::SP_FileDialogDetailedView);
+    dropDown(btnQuery_, "pmQuery", {ui_->actQuerySource, ui_->actQueryTarget});
+    btnSession_ = button("btnSession", nullptr, tr("Open Session File"), QStyle::SP_DialogOpenButton);
+    dropDown(btnSession_, "pmSession",
+             {ui_->actTableToTableSession, ui_->actQueryToTableSession, ui_->actTablesToTablesSession,
+              ui_->actTablesToTableSession});
+    btnTaskList_ = button("btnTaskList", nullptr, tr("Select Task"), QStyle::SP_FileDialogListView);
+    connect(btnTaskList_, &QToolButton::clicked, this, &TMainForm::ShowStartDialog);
+}
+
+void TMainForm::ConnectCommands() {
+    connect(ui_->actLogon, &QAction::triggered, this, &TMainForm::actLogonExecute);
+    connect(ui_->actLogoff, &QAction::triggered, this, &TMainForm::actLogoffExecute);
+    connect(ui_->actExit, &QAction::triggered, this, &QWidget::close);
+    const std::pair<QAction*, const char*> wizards[] = {{ui_->actTableToTable, "TableToTable"},
+                                                        {ui_->actQueryToTable, "QueryToTable"},
+                                                        {ui_->actTablesToTables, "TableSetToTableSet"},
+                                                        {ui_->actTablesToTable, "TableSetToTable"}};
+    for (const auto& [action, kind] : wizards)
+        connect(action, &QAction::triggered, this, [this, kind = std::string(kind)] { RunWizard(kind); });
+    const std::pair<QAction*, const char*> sessions[] = {{ui_->actTableToTableSession, "TableToTable"},
+                                                         {ui_->actQueryToTableSession, "QueryToTable"},
+                                                         {ui_->actTablesToTablesSession, "TableSetToTableSet"},
+                                                         {ui_->actTablesToTableSession, "TableSetToTable"}};
+    for (const auto& [action, kind] : sessions)
+        connect(action, &QAction::triggered, this, [this, kind = std::string(kind)] { OpenSessionCommand(kind); });
+    for (QAction* action : {ui_->actQuerySource, ui_->actQueryTarget, ui_->actOpenSourceSql, ui_->actOpenTargetSql}) {
+        connect(action, &QAction::triggered, this, [this] {
+            QMessageBox::information(this, tr("Tessaport"), tr("The SQL query window is not part of this version yet."));
+        });
+    }
+    connect(ui_->actCreateBatchFile, &QAction::triggered, this, [this] { ShowBatchFileDialog(app_, this); });
+    connect(ui_->DatabaseInformation1, &QAction::triggered, this, [this] {
+        TDBInfoDlg dialog(app_, this);
+        dialog.exec();
+    });
+    connect(ui_->ScheduledTasks1, &QAction::triggered, this, [this] { formManager_->ShowTaskList(); });
+    connect(ui_->ShowLog1, &QAction::triggered, this, [this] { formManager_->ShowLog(); });
+    connect(ui_->OpenExceptionFile1, &QAction::triggered, this, [this] {
+        const std::string path = GetExceptionLogFile(app_.ApplicationName());
+        OpenConfiguredAddress(this, "file://" + path, "exception.log");
+    });
+    connect(ui_->Content1, &QAction::triggered, this, [this] { OpenHelpTopic("index.html"); });
+    connect(ui_->Home1, &QAction::triggered, this,
+            [this] { OpenConfiguredAddress(this, TAppConfig::Homepage(), "Homepage"); });
+    connect(ui_->SupportEmail1, &QAction::triggered, this,
+            [this] { OpenConfiguredAddress(this, TAppConfig::SupportEmail(), "Support Email"); });
+    connect(ui_->mniCheckUpdate1, &QAction::triggered, this, [this] { ShowCheckUpdate(this); });
+    connect(ui_->About1, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+
+    QMdiArea* area = ui_->mdiClient;
+    connect(ui_->WindowArrange1, &QAction::triggered, area, &QMdiArea::tileSubWindows);
+    connect(ui_->WindowCascade1, &QAction::triggered, area, &QMdiArea::cascadeSubWindows);
+    connect(ui_->WindowClose1, &QAction::triggered, area, &QMdiArea::closeActiveSubWindow);
+    connect(ui_->WindowMinimizeAll1, &QAction::triggered, this, [area] {
+        for (QMdiSubWindow* window : area->subWindowList()) window->showMinimized();
+    });
+    connect(ui_->WindowTileHorizontal1, &QAction::triggered, area, &QMdiArea::tileSubWindows);
+    connect(ui_->WindowTileVertical1, &QAction::triggered, area, &QMdiArea::tileSubWindows);
+    connect(area, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowCommands(); });
+    connect(ui_->pgcChild, &QTabBar::tabBarClicked, this, [this] { UpdateWindowCommands(); });
+}
+
+void TMainForm::UpdateWindowCommands() {
+    const bool any = !ui_->mdiClient->subWindowList().isEmpty();
+    for (QAction* action : {ui_->WindowArrange1, ui_->WindowCascade1, ui_->WindowClose1, ui_->WindowMinimizeAll1,
+                            ui_->WindowTileHorizontal1, ui_->WindowTileVertical1})
+        action->setEnabled(any);
+}
+
+void TMainForm::SetLoggedOnState(bool loggedOn) {
+    loggedOn_ = loggedOn;
+    ui_->actLogon->setEnabled(!loggedOn);
+    for (QAction* action :
+         {ui_->actLogoff, ui_->actTableToTable, ui_->actQueryToTable, ui_->actTablesToTables, ui_->actTablesToTable,
+          ui_->actTableToTableSession, ui_->actQueryToTableSession, ui_->actTablesToTablesSession,
+          ui_->actTablesToTableSession, ui_->actQuerySource, ui_->actQueryTarget, ui_->actOpenSourceSql,
+          ui_->actOpenTargetSql, ui_->actCreateBatchFile})
+        action->setEnabled(loggedOn);
+    for (QToolButton* button : {btnExport_, btnSession_, btnTaskList_, btnQuery_}) button->setEnabled(loggedOn);
+    ui_->mnuOpenSession->setEnabled(loggedOn);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // After the window is on screen: the logon first, then the start dialog.
+    QTimer::singleShot(0, this, [this] {
+        if (!sourceFacade_->IsConnected() || !targetFacade_->IsConnected()) actLogonExecute();
+        if (sourceFacade_->IsConnected() && targetFacade_->IsConnected()) dialogFactory_->ShowStartDialogOnce(this);
+    });
+}
+
+void TMainForm::actLogonExecute() {
+    if (!logonForm_->Execute()) return;
+    SetLoggedOnState(true);
+    const std::string sourceKind = sourceFacade_->KindName();
+    const std::string targetKind = targetFacade_->KindName();
+    sourceView_->Fill(*app_.SourceDBObjectFactory());
+    ui_->pgDBs->setTabText(0, ToQt(sourceKind + " (Source)"));
+    targetView_->Fill(*app_.TargetDBObjectFactory());
+    ui_->pgDBs->setTabText(1, ToQt(targetKind + " (Target)"));
+    setWindowTitle(ToQt("Tessaport -- Source " + sourceKind + ": " + sourceFacade_->ConnectionText() + "  Target " +
+                        targetKind + ": " + targetFacade_->ConnectionText()));
+}
+
+void TMainForm::actLogoffExecute() {
+    if (!sourceFacade_->Logoff()) return;
+    if (!targetFacade_->Logoff()) return;
+    SetLoggedOnState(false);
+    sourceView_->Clear();
+    targetView_->Clear();
+    setWindowTitle(tr("Tessaport -- Not Logged On"));
+    formManager_->CloseAll();
+}
+
+void TMainForm::ShowStartDialog() {
+    dialogFactory_->ShowStartDialog(this);
+}
+
+void TMainForm::ViewData(TDBObjectView& view, const std::string& side) {
+    const std::string object = view.SelectedObject();
+    const std::string kind = (side == "Source" ? sourceFacade_ : targetFacade_)->KindName();
+    if (object.empty()) {
+        QMessageBox::information(this, tr("Tessaport"), ToQt("Please select a " + kind + " table or view."));
+        return;
+    }
+    QMessageBox::information(this, tr("Tessaport"), tr("The SQL query window is not part of this version yet."));
+}
+
+void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile) {
+    std::string text = "The conversion wizard is not part of this version yet.";
+    if (!sessionFile.empty())
+        text += "\n\nThe session " + sessionFile + " runs from the command line:\n" + app_.ApplicationName() +
+                " session=\"" + sessionFile + "\"";
+    TLog::GetGlobalLogger().Debug("Wizard " + kind + (sessionFile.empty() ? "" : ": " + sessionFile));
+    QMessageBox::information(this, tr("Tessaport"), ToQt(text));
+}
+
+void TMainForm::OpenSessionCommand(const std::string& kind) {
+    for (const TSessionFilter& filter : kSessionFilters) {
+        if (kind != filter.kind) continue;
+        QFileDialog dialog(this);
+        dialog.setObjectName("dlgOpenForm");
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(filter.extension);
+        dialog.setNameFilter(tr(filter.filter));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        RunWizard(kind, FromQt(dialog.selectedFiles().first()));
+        return;
+    }
+}
+
+void TMainForm::OpenHelpTopic(const std::string& topic) {
+    tessaport::OpenHelpTopic(this, topic);
+}
+
+}  // namespace tessaport

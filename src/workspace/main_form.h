@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+class QToolButton;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace tessaport {
+
+class TDBConvertFormManager;
+class TDBFacade;
+class TDBObjectView;
+class TDBToDB;
+class TDBToDBLogonForm;
+class TDialogFactory;
+class TWorkspace;
+
+// The main window: both object trees on the left, the child windows under
+// their tab strip on the right, and the commands that open everything else.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(TDBToDB& app, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TDBToDBLogonForm& LogonForm() { return *logonForm_; }
+    TDialogFactory& DialogFactory() { return *dialogFactory_; }
+    TDBConvertFormManager& FormManager() { return *formManager_; }
+    TDBObjectView& SourceView() { return *sourceView_; }
+    TDBObjectView& TargetView() { return *targetView_; }
+    bool LoggedOn() const { return loggedOn_; }
+
+    void actLogonExecute();
+    void actLogoffExecute();
+    void ShowStartDialog();
+    // The wizard and session commands by session kind (TableToTable,
+    // QueryToTable, TableSetToTableSet, TableSetToTable); a file opens the
+    // saved session.
+    void RunWizard(const std::string& kind, const std::string& sessionFile = {});
+    void OpenSessionCommand(const std::string& kind);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildToolbar();
+    void ConnectCommands();
+    void SetLoggedOnState(bool loggedOn);
+    void UpdateWindowCommands();
+    void ViewData(TDBObjectView& view, const std::string& side);
+    void OpenHelpTopic(const std::string& topic);
+
+    std::unique_ptr<Ui::TMainForm> ui_;
+    TDBToDB& app_;
+    std::unique_ptr<TDBToDBLogonForm> logonForm_;
+    std::unique_ptr<TDialogFactory> dialogFactory_;
+    std::unique_ptr<TDBFacade> sourceFacade_;
+    std::unique_ptr<TDBFacade> targetFacade_;
+    std::unique_ptr<TDBConvertFormManager> formManager_;
+    std::unique_ptr<TWorkspace> workspace_;
+    std::unique_ptr<TDBObjectView> sourceView_;
+    std::unique_ptr<TDBObjectView> targetView_;
+    QToolButton* btnLogon_ = nullptr;
+    QToolButton* btnLogoff_ = nullptr;
+    QToolButton* btnExport_ = nullptr;
+    QToolButton* btnQuery_ = nullptr;
+    QToolButton* btnSession_ = nullptr;
+    QToolButton* btnTaskList_ = nullptr;
+    bool loggedOn_ = false;
+    bool shownOnce_ = false;
+};
+
+// Holds the form manager for the window's lifetime.
+class TWorkspace {
+public:
+    explicit TWorkspace(TDBConvertFormManager& manager) : manager_(manager) {}
+    TDBConvertFormManager& FormManager() const { return manager_; }
+
+private:
+    TDBConvertFormManager& manager_;
+};
+
+}  // namespace tessaport
