@@ -85,6 +85,8 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
     }
     ui_->About1->setText(tr("About Tessaport"));
     setWindowTitle(tr("Tessaport"));
+    ui_->pgcChild->setExpanding(false);
+    ui_->pgcChild->setDocumentMode(true);
     BuildToolbar();
     ConnectCommands();
     SetLoggedOnState(false);
@@ -104,6 +106,7 @@ void TMainForm::BuildToolbar() {
         auto* tool = new QToolButton(ui_->tlbMain);
         tool->setObjectName(name);
         if (action != nullptr) {
+            action->setIcon(style()->standardIcon(icon));
             tool->setDefaultAction(action);
         } else {
             tool->setToolTip(hint);

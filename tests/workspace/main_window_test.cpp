@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/application.h"
+#include "db/access/db_access.h"
+#include "db/db_logon.h"
+#include "db/db_object_factory.h"
+#include "log/log.h"
+#include "platform/settings_store.h"
+#include "session/recent_file_list.h"
+#include "support/core_startup.h"
+#include "support/db2_standin_fixture.h"
+#include "support/temp_dir.h"
+#include "workspace/db_object_view.h"
+#include "workspace/error_dialog.h"
+#include "workspace/form_manager.h"
+#include "workspace/logon/db_logon_form.h"
+#include "workspace/logon/db_to_db_logon_form.h"
+#include "workspace/main_form.h"
+#include "workspace/mdi_pager.h"
+#include "workspace/start_task_dlg.h"
+#include "workspace/support/qt_test_app.h"
+#include "workspace/support_services.h"
+#include "workspace/tab_rename_dlg.h"
+
+namespace tessaport {
+namespace {
+
+
+template <class T>
+T& Find(QWidget& parent, const char* name) {
+    T* control = parent.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
+    return *control;
+}
+
+// The main window on the application object, as window mode builds it, with
+// the stand-in's SAMPLE and a new SQLite file to log on to.
+class MainWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test::QtTestApp();
+        StartCoreForTests();
+        test::TDb2Standin::Shared();
+    }
+
+    MainWindow() {
+        UserSettings().DeleteKey("Software\\Kelmora\\DB2List");
+        UserSettings().DeleteKey("Software\\Kelmora\\SqliteList");
+        StoreCliDriverFolder(std::string(TESSAPORT_BINARY_DIR) + "/db2cli");
+        // The start dialog would otherwise come up at the first showing.
+        UAppSettings::SetShowLaunch(false);
+        app_ = &TTessaport::GetInstance("tessaport", {});
+        form_ = std::make_unique<TMainForm>(*app_);
+    }
+
+    ~MainWindow() override {
+        form_.reset();
+        TConvertApp::FreeInstance();
+    }
+
+    QAction& Action(const char* name) { return Find<QAction>(*form_, name); }
+
+    // Logs on through the logon window: both dialogs filled and connected,
+    // then the window closed.
+    void LogOn() {
+        TDBToDBLogonForm& logon = form_->LogonForm();
+        TDBLogonForm& db2 = logon.SourceForm();
+        Find<QComboBox>(db2, "edtServer").setCurrentText("SAMPLE");
+        Find<QLineEdit>(db2, "edtUsername").setText(test::TDb2Standin::kUser);
+        Find<QLineEdit>(db2, "edtPassword").setText(test::TDb2Standin::kPassword);
+        Find<QPushButton>(db2, "btnConnect").click();
+        TDBLogonForm& sqlite = logon.TargetForm();
+        Find<QLineEdit>(sqlite, "edtSqliteFile").setText(QString::fromStdString(dir_.File("target.db")));
+        Find<QPushButton>(sqlite, "btnConnect").click();
+        ASSERT_TRUE(app_->SourceDBObjectFactory()->GetConnection().Connected());
+        ASSERT_TRUE(app_->TargetDBObjectFactory()->GetConnection().Connected());
+        QTimer::singleShot(0, [&logon] { Find<QPushButton>(logon, "btCancel").click(); });
+        form_->actLogonExecute();
+    }
+
+    // Adds a child window with the caption, as the SQL commands do.
+    QMdiSubWindow* AddChild(const QString& caption) {
+        return form_->FormManager().Pager().AddForm(
+            [caption] {
+                auto editor = std::make_unique<QPlainTextEdit>();
+                editor->setPlainText(caption);
+                return editor;
+            },
+            caption);
+    }
+
+    QStringList TabCaptions() {
+        QStringList captions;
+        auto& tabs = Find<QTabBar>(*form_, "pgcChild");
+        for (int i = 0; i < tabs.count(); ++i) captions << tabs.tabText(i);
+        return captions;
+    }
+
+    test::TTempDir dir_{"main-window"};
+    TTessaport* app_ = nullptr;
+    std::unique_ptr<TMainForm> form_;
+};
+
+const char* const kLoggedOnCommands[] = {
+    "actLogoff",         "actTableToTable",        "actQueryToTable",        "actTablesToTables",
+    "actTablesToTable",  "actTableToTableSession", "actQueryToTableSession", "actTablesToTablesSession",
+    "actTablesToTableSession", "actQuerySource",   "actQueryTarget",         "actOpenSourceSql",
+    "actOpenTargetSql",  "actCreateBatchFile"};
+const char* const kLoggedOnButtons[] = {"btnExport", "btnQuery", "btnSession", "btnTaskList"};
+
+TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
+    EXPECT_EQ(form_->windowTitle().toStdString(), "Tessaport");
+    EXPECT_EQ(Action("About1").text().toStdString(), "About Tessaport");
+    EXPECT_TRUE(Action("actLogon").isEnabled());
+    EXPECT_TRUE(Action("actExit").isEnabled());
+    for (const char* name : kLoggedOnCommands) EXPECT_FALSE(Action(name).isEnabled()) << name;
+    for (const char* name : kLoggedOnButtons) EXPECT_FALSE(Find<QToolButton>(*form_, name).isEnabled()) << name;
+    EXPECT_FALSE(Find<QMenu>(*form_, "mnuOpenSession").isEnabled());
+    EXPECT_EQ(Find<QToolButton>(*form_, "btnExport").toolTip().toStdString(), "Import");
+    EXPECT_EQ(Find<QToolButton>(*form_, "btnTaskList").toolTip().toStdString(), "Select Task");
+
+    LogOn();
+    EXPECT_FALSE(Action("actLogon").isEnabled());
+    for (const char* name : kLoggedOnCommands) EXPECT_TRUE(Action(name).isEnabled()) << name;
+    for (const char* name : kLoggedOnButtons) EXPECT_TRUE(Find<QToolButton>(*form_, name).isEnabled()) << name;
+    EXPECT_TRUE(Find<QMenu>(*form_, "mnuOpenSession").isEnabled());
+    const std::string title = form_->windowTitle().toStdString();
+    EXPECT_EQ(title.rfind("Tessaport -- Source DB2: db2inst1@", 0), 0u) << title;
+    EXPECT_NE(title.find("  Target SQLite: " + dir_.File("target.db")), std::string::npos) << title;
+    auto& tabs = Find<QTabWidget>(*form_, "pgDBs");
+    EXPECT_EQ(tabs.tabText(0).toStdString(), "DB2 (Source)");
+    EXPECT_EQ(tabs.tabText(1).toStdString(), "SQLite (Target)");
+
+    // The source tree: schemas with the current one chosen, its tables.
+    auto& schemas = Find<QComboBox>(*form_, "cbbSourceSchema");
+    EXPECT_TRUE(schemas.isEnabled());
+    EXPECT_GT(schemas.count(), 1);
+    EXPECT_EQ(schemas.currentText().toStdString(), "DB2INST1");
+    auto& sourceTree = Find<QTreeWidget>(*form_, "tvSourceDB");
+    ASSERT_EQ(sourceTree.topLevelItemCount(), 1);
+    QTreeWidgetItem* tables = sourceTree.topLevelItem(0)->child(0);
+    EXPECT_EQ(tables->text(0).toStdString(), "Tables");
+    EXPECT_GT(tables->childCount(), 0);
+    // Another schema renames the root and reloads the tables.
+    schemas.setCurrentText("SALES");
+    QTreeWidgetItem* root = sourceTree.topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0).toStdString(), "SALES");
+    QTreeWidgetItem* salesTables = root->child(0);
+    ASSERT_NE(salesTables, nullptr);
+    ASSERT_GT(salesTables->childCount(), 0);
+    sourceTree.setCurrentItem(salesTables->child(0));
+    EXPECT_FALSE(form_->SourceView().SelectedTable().empty());
+    // SQLite has no schemas: the list and its label are hidden, the root is
+    // the file.
+    form_->resize(952, 670);
+    form_->show();
+    tabs.setCurrentIndex(1);
+    EXPECT_FALSE(Find<QComboBox>(*form_, "cbbTargetSchema").isVisible());
+    EXPECT_FALSE(Find<QLabel>(*form_, "lblTargetSchema").isVisible());
+    EXPECT_EQ(Find<QTreeWidget>(*form_, "tvTargetDB").topLevelItem(0)->text(0).toStdString(), dir_.File("target.db"));
+    tabs.setCurrentIndex(0);
+    AddChild("Source DB2: Query");
+    test::SaveScreenshot(*form_, "main_window.png");
+
+    form_->actLogoffExecute();
+    EXPECT_EQ(form_->windowTitle().toStdString(), "Tessaport -- Not Logged On");
+    EXPECT_TRUE(Action("actLogon").isEnabled());
+    for (const char* name : kLoggedOnCommands) EXPECT_FALSE(Action(name).isEnabled()) << name;
+    EXPECT_EQ(sourceTree.topLevelItemCount(), 0);
+    EXPECT_EQ(form_->FormManager().PageCount(), 0);
+    // The captions set at logon stay.
+    EXPECT_EQ(tabs.tabText(0).toStdString(), "DB2 (Source)");
+}
+
+TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
+    LogOn();  // so that showing the window does not ask for it
+    form_->show();
+    auto& strip = Find<QTabBar>(*form_, "pgcChild");
+    EXPECT_FALSE(strip.isVisible());
+    EXPECT_FALSE(Action("WindowCascade1").isEnabled());
+    QMdiSubWindow* first = AddChild("one");
+    AddChild("two");
+    AddChild("three");
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_TRUE(Action("WindowCascade1").isEnabled());
+    EXPECT_EQ(TabCaptions(), (QStringList{"one", "two", "three"}));
+
+    // Closing the first of three activates the last, not the second.
+    strip.setCurrentIndex(0);
+    first->close();
+    QApplication::processEvents();
+    EXPECT_EQ(TabCaptions(), (QStringList{"two", "three"}));
+    EXPECT_EQ(strip.currentIndex(), 1);
+    EXPECT_EQ(Find<QMdiArea>(*form_, "mdiClient").activeSubWindow()->windowTitle().toStdString(), "three");
+    // Any other goes to the one before it.
+    form_->FormManager().Pager().SetPopupIndex(1);
+    form_->FormManager().Pager().ClosePopupTab();
+    QApplication::processEvents();
+    EXPECT_EQ(TabCaptions(), (QStringList{"two"}));
+
+    // Rename: blanks only change nothing; leading blanks are kept.
+    TTabRenameDlg& rename = form_->FormManager().Pager().RenameDialog();
+    auto renameTo = [&](const QString& text) {
+        QTimer::singleShot(0, [&rename, text] {
+            Find<QLineEdit>(rename, "edtNewName").setText(text);
+            Find<QPushButton>(rename, "btnOK").click();
+        });
+        form_->FormManager().Pager().SetPopupIndex(0);
+        form_->FormManager().Pager().RenamePopupTab();
+    };
+    renameTo("   ");
+    EXPECT_EQ(TabCaptions(), (QStringList{"two"}));
+    renameTo("  renamed");
+    EXPECT_EQ(TabCaptions(), (QStringList{"  renamed"}));
+    EXPECT_EQ(Find<QMdiArea>(*form_, "mdiClient").subWindowList().first()->windowTitle().toStdString(), "  renamed");
+
+    // The only tab closed hides the strip; a new window shows it again.
+    form_->FormManager().CloseAll();
+    QApplication::processEvents();
+    EXPECT_FALSE(strip.isVisible());
+    EXPECT_FALSE(Action("WindowCascade1").isEnabled());
+    AddChild("again");
+    EXPECT_TRUE(strip.isVisible());
+}
+
+TEST_F(MainWindow, TheStartDialogListsRecentSessionsAndRemembersItsFlag) {
+    TRecentFileList("TableSessions").Add("/data/one.uld");
+    TRecentFileList("TableSessions").Add("/data/R&D two.uld");
+    TRecentFileList("SimilarTablesSessions").Add("/data/similar.uls");
+    UAppSettings::SetShowLaunch(true);
+
+    std::string chosenKind;
+    std::string chosenFile;
+    TStartTaskDlg dialog([&](const std::string& kind, const std::string& file) {
+        chosenKind = kind;
+        chosenFile = file;
+    });
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Start a task - Tessaport");
+    auto& recent = Find<QToolButton>(dialog, "btnRecentTable");
+    ASSERT_NE(recent.menu(), nullptr);
+    const QList<QAction*> entries = recent.menu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    // Most recent first, the path as it is (an "&" is not an accelerator).
+    EXPECT_EQ(entries[0]->data().toString().toStdString(), "/data/R&D two.uld");
+    EXPECT_EQ(entries[0]->text().toStdString(), "/data/R&&D two.uld");
+    EXPECT_EQ(Find<QToolButton>(dialog, "btnRecentSimilar").menu()->actions().size(), 1);
+    EXPECT_TRUE(Find<QToolButton>(dialog, "btnRecentQuery").menu()->actions().isEmpty());
+    test::SaveScreenshot(dialog, "start_dialog.png");
+
+    // The check box writes the setting at once, even if a link then closes
+    // the dialog.
+    EXPECT_FALSE(Find<QCheckBox>(dialog, "chkNotShow").isChecked());
+    Find<QCheckBox>(dialog, "chkNotShow").click();
+    EXPECT_FALSE(UAppSettings::ShowLaunch());
+    entries[1]->trigger();
+    dialog.RunChoice();
+    EXPECT_EQ(chosenKind, "TableToTable");
+    EXPECT_EQ(chosenFile, "/data/one.uld");
+
+    // Offered automatically only when the setting allows it, once a run.
+    TDialogFactory factory([](const std::string&, const std::string&) {});
+    factory.ShowStartDialogOnce(nullptr);
+    EXPECT_FALSE(factory.ShownOnce());
+    UAppSettings::SetShowLaunch(true);
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    factory.ShowStartDialogOnce(nullptr);
+    EXPECT_TRUE(factory.ShownOnce());
+    factory.ShowStartDialogOnce(nullptr);  // not again: nothing to close
+}
+
+TEST_F(MainWindow, ErrorsShowTheirMessageWithTheDebugLogAndTheAboutBoxNamesTheParts) {
+    TLog::GetGlobalLogger().Debug("Before the failure: opening SAMPLE");
+    TErrorDialog dialog("Table \"ORDERS\" does not exist.", TDebugHelper::GetLog());
+    EXPECT_EQ(Find<QLabel>(dialog, "lblMessage").text().toStdString(), "Table \"ORDERS\" does not exist.");
+    EXPECT_FALSE(Find<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
+    Find<QPushButton>(dialog, "btnDetails").click();
+    EXPECT_TRUE(Find<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
+    EXPECT_NE(Find<QPlainTextEdit>(dialog, "memDetails").toPlainText().toStdString().find("Before the failure"),
+              std::string::npos);
+    test::SaveScreenshot(dialog, "error_dialog.png");
+
+    LogOn();
+    const std::string about = AboutText();
+    EXPECT_NE(about.find("Tessaport " TESSAPORT_VERSION), std::string::npos);
+    EXPECT_NE(about.find(std::string("Qt ") + qVersion()), std::string::npos);
+    EXPECT_NE(about.find("SQLite 3."), std::string::npos);
+    EXPECT_NE(about.find("DB2 CLI library: "), std::string::npos);
+    EXPECT_NE(about.find("libdb2.so"), std::string::npos);
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        test::SaveScreenshot(*box, "about.png");
+        box->close();
+    });
+    ShowAboutBox(form_.get());
+}
+
+TEST(WindowHelp, EveryTopicTheWindowOpensIsInstalledBesideTheProgram) {
+    const std::string folder = std::string(TESSAPORT_BINARY_DIR) + "/help/";
+    for (const char* topic : {"index.html", "logon/db2_logon.html", "logon/sqlite_logon.html",
+                              "logon/db2 (source)_logon.html", "logon/sqlite (target)_logon.html"})
+        EXPECT_TRUE(std::filesystem::exists(folder + topic)) << topic;
+}
+
+}  // namespace
+}  // namespace tessaport
