@@ -33,12 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AnswerNextMessageBox;
 
-template <class T>
-T& Control(QWidget& form, const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
-    return *control;
-}
+using test::Control;
 
 class BatchDialogs : public testing::Test {
 protected:

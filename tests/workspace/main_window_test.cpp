@@ -47,12 +47,7 @@ namespace tessaport {
 namespace {
 
 
-template <class T>
-T& Find(QWidget& parent, const char* name) {
-    T* control = parent.findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
-    return *control;
-}
+using test::Control;
 
 // The main window on the application object, as window mode builds it, with
 // the stand-in's SAMPLE and a new SQLite file to log on to.
@@ -79,23 +74,23 @@ protected:
         TConvertApp::FreeInstance();
     }
 
-    QAction& Action(const char* name) { return Find<QAction>(*form_, name); }
+    QAction& Action(const char* name) { return Control<QAction>(*form_, name); }
 
     // Logs on through the logon window: both dialogs filled and connected,
     // then the window closed.
     void LogOn() {
         TDBToDBLogonForm& logon = form_->LogonForm();
         TDBLogonForm& db2 = logon.SourceForm();
-        Find<QComboBox>(db2, "edtServer").setCurrentText("SAMPLE");
-        Find<QLineEdit>(db2, "edtUsername").setText(test::TDb2Standin::kUser);
-        Find<QLineEdit>(db2, "edtPassword").setText(test::TDb2Standin::kPassword);
-        Find<QPushButton>(db2, "btnConnect").click();
+        Control<QComboBox>(db2, "edtServer").setCurrentText("SAMPLE");
+        Control<QLineEdit>(db2, "edtUsername").setText(test::TDb2Standin::kUser);
+        Control<QLineEdit>(db2, "edtPassword").setText(test::TDb2Standin::kPassword);
+        Control<QPushButton>(db2, "btnConnect").click();
         TDBLogonForm& sqlite = logon.TargetForm();
-        Find<QLineEdit>(sqlite, "edtSqliteFile").setText(QString::fromStdString(dir_.File("target.db")));
-        Find<QPushButton>(sqlite, "btnConnect").click();
+        Control<QLineEdit>(sqlite, "edtSqliteFile").setText(QString::fromStdString(dir_.File("target.db")));
+        Control<QPushButton>(sqlite, "btnConnect").click();
         ASSERT_TRUE(app_->SourceDBObjectFactory()->GetConnection().Connected());
         ASSERT_TRUE(app_->TargetDBObjectFactory()->GetConnection().Connected());
-        QTimer::singleShot(0, [&logon] { Find<QPushButton>(logon, "btCancel").click(); });
+        QTimer::singleShot(0, [&logon] { Control<QPushButton>(logon, "btCancel").click(); });
         form_->actLogonExecute();
     }
 
@@ -112,7 +107,7 @@ protected:
 
     QStringList TabCaptions() {
         QStringList captions;
-        auto& tabs = Find<QTabBar>(*form_, "pgcChild");
+        auto& tabs = Control<QTabBar>(*form_, "pgcChild");
         for (int i = 0; i < tabs.count(); ++i) captions << tabs.tabText(i);
         return captions;
     }
@@ -135,29 +130,29 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
     EXPECT_TRUE(Action("actLogon").isEnabled());
     EXPECT_TRUE(Action("actExit").isEnabled());
     for (const char* name : kLoggedOnCommands) EXPECT_FALSE(Action(name).isEnabled()) << name;
-    for (const char* name : kLoggedOnButtons) EXPECT_FALSE(Find<QToolButton>(*form_, name).isEnabled()) << name;
-    EXPECT_FALSE(Find<QMenu>(*form_, "mnuOpenSession").isEnabled());
-    EXPECT_EQ(Find<QToolButton>(*form_, "btnExport").toolTip().toStdString(), "Import");
-    EXPECT_EQ(Find<QToolButton>(*form_, "btnTaskList").toolTip().toStdString(), "Select Task");
+    for (const char* name : kLoggedOnButtons) EXPECT_FALSE(Control<QToolButton>(*form_, name).isEnabled()) << name;
+    EXPECT_FALSE(Control<QMenu>(*form_, "mnuOpenSession").isEnabled());
+    EXPECT_EQ(Control<QToolButton>(*form_, "btnExport").toolTip().toStdString(), "Import");
+    EXPECT_EQ(Control<QToolButton>(*form_, "btnTaskList").toolTip().toStdString(), "Select Task");
 
     LogOn();
     EXPECT_FALSE(Action("actLogon").isEnabled());
     for (const char* name : kLoggedOnCommands) EXPECT_TRUE(Action(name).isEnabled()) << name;
-    for (const char* name : kLoggedOnButtons) EXPECT_TRUE(Find<QToolButton>(*form_, name).isEnabled()) << name;
-    EXPECT_TRUE(Find<QMenu>(*form_, "mnuOpenSession").isEnabled());
+    for (const char* name : kLoggedOnButtons) EXPECT_TRUE(Control<QToolButton>(*form_, name).isEnabled()) << name;
+    EXPECT_TRUE(Control<QMenu>(*form_, "mnuOpenSession").isEnabled());
     const std::string title = form_->windowTitle().toStdString();
     EXPECT_EQ(title.rfind("Tessaport -- Source DB2: db2inst1@", 0), 0u) << title;
     EXPECT_NE(title.find("  Target SQLite: " + dir_.File("target.db")), std::string::npos) << title;
-    auto& tabs = Find<QTabWidget>(*form_, "pgDBs");
+    auto& tabs = Control<QTabWidget>(*form_, "pgDBs");
     EXPECT_EQ(tabs.tabText(0).toStdString(), "DB2 (Source)");
     EXPECT_EQ(tabs.tabText(1).toStdString(), "SQLite (Target)");
 
     // The source tree: schemas with the current one chosen, its tables.
-    auto& schemas = Find<QComboBox>(*form_, "cbbSourceSchema");
+    auto& schemas = Control<QComboBox>(*form_, "cbbSourceSchema");
     EXPECT_TRUE(schemas.isEnabled());
     EXPECT_GT(schemas.count(), 1);
     EXPECT_EQ(schemas.currentText().toStdString(), "DB2INST1");
-    auto& sourceTree = Find<QTreeWidget>(*form_, "tvSourceDB");
+    auto& sourceTree = Control<QTreeWidget>(*form_, "tvSourceDB");
     ASSERT_EQ(sourceTree.topLevelItemCount(), 1);
     QTreeWidgetItem* tables = sourceTree.topLevelItem(0)->child(0);
     EXPECT_EQ(tables->text(0).toStdString(), "Tables");
@@ -177,9 +172,9 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
     form_->resize(952, 670);
     form_->show();
     tabs.setCurrentIndex(1);
-    EXPECT_FALSE(Find<QComboBox>(*form_, "cbbTargetSchema").isVisible());
-    EXPECT_FALSE(Find<QLabel>(*form_, "lblTargetSchema").isVisible());
-    EXPECT_EQ(Find<QTreeWidget>(*form_, "tvTargetDB").topLevelItem(0)->text(0).toStdString(), dir_.File("target.db"));
+    EXPECT_FALSE(Control<QComboBox>(*form_, "cbbTargetSchema").isVisible());
+    EXPECT_FALSE(Control<QLabel>(*form_, "lblTargetSchema").isVisible());
+    EXPECT_EQ(Control<QTreeWidget>(*form_, "tvTargetDB").topLevelItem(0)->text(0).toStdString(), dir_.File("target.db"));
     tabs.setCurrentIndex(0);
     AddChild("Source DB2: Query");
     test::SaveScreenshot(*form_, "main_window.png");
@@ -197,7 +192,7 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
 TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     LogOn();  // so that showing the window does not ask for it
     form_->show();
-    auto& strip = Find<QTabBar>(*form_, "pgcChild");
+    auto& strip = Control<QTabBar>(*form_, "pgcChild");
     EXPECT_FALSE(strip.isVisible());
     EXPECT_FALSE(Action("WindowCascade1").isEnabled());
     QMdiSubWindow* first = AddChild("one");
@@ -213,7 +208,7 @@ TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     QApplication::processEvents();
     EXPECT_EQ(TabCaptions(), (QStringList{"two", "three"}));
     EXPECT_EQ(strip.currentIndex(), 1);
-    EXPECT_EQ(Find<QMdiArea>(*form_, "mdiClient").activeSubWindow()->windowTitle().toStdString(), "three");
+    EXPECT_EQ(Control<QMdiArea>(*form_, "mdiClient").activeSubWindow()->windowTitle().toStdString(), "three");
     // Any other goes to the one before it.
     form_->FormManager().Pager().SetPopupIndex(1);
     form_->FormManager().Pager().ClosePopupTab();
@@ -224,8 +219,8 @@ TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     TTabRenameDlg& rename = form_->FormManager().Pager().RenameDialog();
     auto renameTo = [&](const QString& text) {
         QTimer::singleShot(0, [&rename, text] {
-            Find<QLineEdit>(rename, "edtNewName").setText(text);
-            Find<QPushButton>(rename, "btnOK").click();
+            Control<QLineEdit>(rename, "edtNewName").setText(text);
+            Control<QPushButton>(rename, "btnOK").click();
         });
         form_->FormManager().Pager().SetPopupIndex(0);
         form_->FormManager().Pager().RenamePopupTab();
@@ -234,7 +229,7 @@ TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     EXPECT_EQ(TabCaptions(), (QStringList{"two"}));
     renameTo("  renamed");
     EXPECT_EQ(TabCaptions(), (QStringList{"  renamed"}));
-    EXPECT_EQ(Find<QMdiArea>(*form_, "mdiClient").subWindowList().first()->windowTitle().toStdString(), "  renamed");
+    EXPECT_EQ(Control<QMdiArea>(*form_, "mdiClient").subWindowList().first()->windowTitle().toStdString(), "  renamed");
 
     // The only tab closed hides the strip; a new window shows it again.
     form_->FormManager().CloseAll();
@@ -258,21 +253,21 @@ TEST_F(MainWindow, TheStartDialogListsRecentSessionsAndRemembersItsFlag) {
         chosenFile = file;
     });
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Start a task - Tessaport");
-    auto& recent = Find<QToolButton>(dialog, "btnRecentTable");
+    auto& recent = Control<QToolButton>(dialog, "btnRecentTable");
     ASSERT_NE(recent.menu(), nullptr);
     const QList<QAction*> entries = recent.menu()->actions();
     ASSERT_EQ(entries.size(), 2);
     // Most recent first, the path as it is (an "&" is not an accelerator).
     EXPECT_EQ(entries[0]->data().toString().toStdString(), "/data/R&D two.uld");
     EXPECT_EQ(entries[0]->text().toStdString(), "/data/R&&D two.uld");
-    EXPECT_EQ(Find<QToolButton>(dialog, "btnRecentSimilar").menu()->actions().size(), 1);
-    EXPECT_TRUE(Find<QToolButton>(dialog, "btnRecentQuery").menu()->actions().isEmpty());
+    EXPECT_EQ(Control<QToolButton>(dialog, "btnRecentSimilar").menu()->actions().size(), 1);
+    EXPECT_TRUE(Control<QToolButton>(dialog, "btnRecentQuery").menu()->actions().isEmpty());
     test::SaveScreenshot(dialog, "start_dialog.png");
 
     // The check box writes the setting at once, even if a link then closes
     // the dialog.
-    EXPECT_FALSE(Find<QCheckBox>(dialog, "chkNotShow").isChecked());
-    Find<QCheckBox>(dialog, "chkNotShow").click();
+    EXPECT_FALSE(Control<QCheckBox>(dialog, "chkNotShow").isChecked());
+    Control<QCheckBox>(dialog, "chkNotShow").click();
     EXPECT_FALSE(UAppSettings::ShowLaunch());
     entries[1]->trigger();
     dialog.RunChoice();
@@ -293,11 +288,11 @@ TEST_F(MainWindow, TheStartDialogListsRecentSessionsAndRemembersItsFlag) {
 TEST_F(MainWindow, ErrorsShowTheirMessageWithTheDebugLogAndTheAboutBoxNamesTheParts) {
     TLog::GetGlobalLogger().Debug("Before the failure: opening SAMPLE");
     TErrorDialog dialog("Table \"ORDERS\" does not exist.", TDebugHelper::GetLog());
-    EXPECT_EQ(Find<QLabel>(dialog, "lblMessage").text().toStdString(), "Table \"ORDERS\" does not exist.");
-    EXPECT_FALSE(Find<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
-    Find<QPushButton>(dialog, "btnDetails").click();
-    EXPECT_TRUE(Find<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
-    EXPECT_NE(Find<QPlainTextEdit>(dialog, "memDetails").toPlainText().toStdString().find("Before the failure"),
+    EXPECT_EQ(Control<QLabel>(dialog, "lblMessage").text().toStdString(), "Table \"ORDERS\" does not exist.");
+    EXPECT_FALSE(Control<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
+    Control<QPushButton>(dialog, "btnDetails").click();
+    EXPECT_TRUE(Control<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
+    EXPECT_NE(Control<QPlainTextEdit>(dialog, "memDetails").toPlainText().toStdString().find("Before the failure"),
               std::string::npos);
     test::SaveScreenshot(dialog, "error_dialog.png");
 

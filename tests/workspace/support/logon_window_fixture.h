@@ -70,9 +70,7 @@ protected:
 
     template <class T>
     T& Control(QWidget& form, const char* name) {
-        T* control = form.findChild<T*>(QString::fromLatin1(name));
-        if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
-        return *control;
+        return test::Control<T>(form, name);
     }
     TDBLogonForm& Db2Form() { return window_->SourceForm(); }
     TDBLogonForm& SqliteForm() { return window_->TargetForm(); }

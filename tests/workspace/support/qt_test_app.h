@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace tessaport::test {
@@ -41,6 +42,15 @@ inline QApplication& QtTestApp() {
         return std::make_unique<QApplication>(argc, argv);
     }();
     return *app;
+}
+
+// A control of a form by its object name; a missing one fails the test with
+// its name.
+template <class T>
+T& Control(QWidget& form, const char* name) {
+    T* control = form.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
+    return *control;
 }
 
 // What a message box said, and the button it was answered with.
