@@ -114,12 +114,15 @@ void TDBObjectView::CreateTableCommand() {
     LoadNodes();
 }
 
+std::string TDBObjectView::TableOrSay() {
+    std::string table = SelectedTable();
+    if (table.empty()) Inform("Please select a table.");
+    return table;
+}
+
 void TDBObjectView::DropTableCommand() {
-    const std::string table = SelectedTable();
-    if (table.empty()) {
-        Inform("Please select a table.");
-        return;
-    }
+    const std::string table = TableOrSay();
+    if (table.empty()) return;
     const auto answer = QMessageBox::question(tree_.window(), tr("Confirm"), ToQt("Drop table " + table + "?"),
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) return;
@@ -128,11 +131,8 @@ void TDBObjectView::DropTableCommand() {
 }
 
 void TDBObjectView::ViewTableStructCommand() {
-    const std::string table = SelectedTable();
-    if (table.empty()) {
-        Inform("Please select a table.");
-        return;
-    }
+    const std::string table = TableOrSay();
+    if (table.empty()) return;
     const TTableInfo info = dictionary_->GetTableInfo(CurrentSchema(), table);
     const std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory_->GetDBType());
     structDialog_->SetCreator(creator.get());

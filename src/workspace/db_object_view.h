@@ -59,6 +59,8 @@ private:
     void EnableMenuItems(bool enabled);
     void UpdateTableItems();
     void Inform(const std::string& text);
+    // The selected table, or empty after saying that one is needed.
+    std::string TableOrSay();
     static int LevelOf(const QTreeWidgetItem& item);
 
     QTreeWidget& tree_;

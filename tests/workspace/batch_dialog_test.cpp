@@ -35,9 +35,7 @@ using test::AnswerNextMessageBox;
 
 template <class T>
 T& Control(QWidget& form, const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
-    return *control;
+    return test::Child<T>(form, name);
 }
 
 class BatchDialogs : public testing::Test {

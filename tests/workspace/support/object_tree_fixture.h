@@ -56,13 +56,6 @@ std::shared_ptr<bool> WorkNextModal(std::function<void(T&)> work, int attemptsLe
     return done;
 }
 
-template <class T>
-T& Child(QObject& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
-    return *child;
-}
-
 class TConnectedDatabases : public testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace tessaport::test {
@@ -38,9 +40,22 @@ inline QApplication& QtTestApp() {
         static int argc = 1;
         static char name[] = "tessaport-window-tests";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
+        auto made = std::make_unique<QApplication>(argc, argv);
+        // Qt keeps its input devices in a list made on first use; made now,
+        // before this static is complete, it outlives the application at
+        // exit, whose destruction still removes the devices from it.
+        QPointingDevice::primaryPointingDevice();
+        return made;
     }();
     return *app;
+}
+
+// A control of a form by its object name; a missing one fails the test.
+template <class T>
+T& Child(QObject& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) throw std::runtime_error(std::string("no control ") + name);
+    return *child;
 }
 
 // What a message box said, and the button it was answered with.
