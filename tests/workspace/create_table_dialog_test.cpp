@@ -193,6 +193,11 @@ TEST_F(CreateTableDialog, NamesWithBracketsAndQuotesAreQuotedNotRun) {
               std::vector<std::string>{"'it''s'"});
     EXPECT_EQ(Column(*sqlite_, "select count(*) from sqlite_master where type = 'index'"),
               std::vector<std::string>{"1"});
+
+    // Shown again and closed with the window's own key: nothing created.
+    WorkNextModal<TCreateTableDlg>([](TCreateTableDlg& shown) { shown.reject(); });
+    dialog_.exec();
+    EXPECT_FALSE(dialog_.Created());
 }
 
 TEST_F(CreateTableDialog, ARefusedStatementRaisesAndLeavesTheDialogOpenWithoutCreating) {

@@ -109,6 +109,11 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
 
 TCreateTableDlg::~TCreateTableDlg() = default;
 
+void TCreateTableDlg::showEvent(QShowEvent* event) {
+    created_ = false;
+    QDialog::showEvent(event);
+}
+
 void TCreateTableDlg::SetReadOnly() {
     readOnly_ = true;
     for (QToolButton* button : {ui_->btnInsertColumn, ui_->btnDeleteColumn, ui_->btnInsertIndex, ui_->btnDeleteIndex})

@@ -66,6 +66,10 @@ public:
                       bool notNull, bool key, bool autoInc);
     void SetIndexRow(int row, const std::string& name, const std::string& columns, int kind);
 
+protected:
+    // Every showing starts without a creation, however the last one closed.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void PrepareColumnRow(int row);
     void PrepareIndexRow(int row);
