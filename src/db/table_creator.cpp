@@ -253,7 +253,15 @@ std::string TDB2TableCreator::DefaultClause() const {
     const std::string lower = LowerCase(column.DefaultValue);
     if (lower == "false") return " DEFAULT 0 ";
     if (lower == "true") return " DEFAULT 1 ";
-    return " DEFAULT " + column.DefaultValue + " ";
+    // A number goes in bare; any other text typed as a default stays a
+    // literal, so it can never extend the statement.
+    const std::string& value = column.DefaultValue;
+    const size_t digits = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    const bool number = value.size() > digits &&
+                        std::all_of(value.begin() + static_cast<std::ptrdiff_t>(digits), value.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    if (!number) return " DEFAULT '" + Helper().QuoteString(value) + "' ";
+    return " DEFAULT " + value + " ";
 }
 
 std::string TDB2TableCreator::AutoIncrementClause() const {

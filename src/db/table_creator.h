@@ -122,7 +122,8 @@ public:
     TDB2TableCreator();
     std::unique_ptr<TDBHelper> CreateDialectHelper() const override;
     // "timestamp": CURRENT_TIMESTAMP; other types but smallint: the default
-    // quoted (inner quotes doubled); smallint: false/true as 0/1, else as is.
+    // quoted (inner quotes doubled); smallint: false/true as 0/1, a whole
+    // number as is, any other text quoted.
     std::string DefaultClause() const override;
     std::string AutoIncrementClause() const override;
     bool KeepIndexNames() const override { return false; }

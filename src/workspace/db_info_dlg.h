@@ -20,7 +20,13 @@ public:
     ~TDBInfoDlg() override;
     QString Text() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FillInfo();
+
+    const TDBConvertApp& app_;
     std::unique_ptr<Ui::TDBInfoDlg> ui_;
 };
 

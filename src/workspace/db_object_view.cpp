@@ -1,14 +1,20 @@
 #include "workspace/db_object_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <QTreeWidget>
 
 #include "db/db_dictionary.h"
 #include "db/db_object_factory.h"
+#include "db/sql_executor.h"
+#include "db/table_creator.h"
+#include "workspace/create_table/create_table_command.h"
+#include "workspace/create_table/create_table_dlg.h"
 #include "workspace/qt_text.h"
 #include "workspace/wait_cursor.h"
 
@@ -16,7 +22,17 @@ namespace tessaport {
 
 TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemaList, QMenu& popup,
                              TViewData viewData)
-    : tree_(tree), schemaLabel_(schemaLabel), schemaList_(schemaList), popup_(popup), viewData_(std::move(viewData)) {}
+    : tree_(tree),
+      schemaLabel_(schemaLabel),
+      schemaList_(schemaList),
+      popup_(popup),
+      viewData_(std::move(viewData)),
+      executor_(std::make_unique<TUniSqlExecutor>()),
+      structDialog_(std::make_unique<TCreateTableDlg>(tree.window())) {
+    structDialog_->SetReadOnly();
+}
+
+TDBObjectView::~TDBObjectView() = default;
 
 int TDBObjectView::LevelOf(const QTreeWidgetItem& item) {
     int level = 0;
@@ -27,17 +43,107 @@ int TDBObjectView::LevelOf(const QTreeWidgetItem& item) {
 void TDBObjectView::Fill(TDBObjectFactory& factory) {
     factory_ = &factory;
     dictionary_ = &factory.GetDictionary();
+    executor_->SetConnection(&factory.GetConnection());
     if (!hooked_) {
         connect(&schemaList_, &QComboBox::currentTextChanged, this, &TDBObjectView::SchemaChanged);
-        connect(&tree_, &QTreeWidget::itemSelectionChanged, this, &TDBObjectView::SelectionChanged);
-        connect(&tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
-            if (viewData_) viewData_();
-        });
+        connect(&tree_, &QTreeWidget::currentItemChanged, this, &TDBObjectView::SelectionChanged);
+        connect(&tree_, &QTreeWidget::itemDoubleClicked, this, &TDBObjectView::ViewTableDataCommand);
         hooked_ = true;
     }
     FillSchemas();
     SetupTree();
     LoadNodes();
+    EnableMenuItems(true);
+    UpdateTableItems();
+}
+
+void TDBObjectView::CreateMenuItems() {
+    if (refresh_ != nullptr) return;
+    struct TItem {
+        QAction*& action;
+        const char* name;
+        const char* caption;
+        const char* hint;
+        void (TDBObjectView::*command)();
+    };
+    const TItem items[] = {
+        {refresh_, "pmiRefresh", "Refresh", "Refresh Object Tree", &TDBObjectView::RefreshCommand},
+        {createTable_, "pmiCreateTable", "Create Table", "Create New Table", &TDBObjectView::CreateTableCommand},
+        {dropTable_, "pmiDropTable", "Drop Table", "Drop Table", &TDBObjectView::DropTableCommand},
+        {viewStruct_, "pmiViewTableStruct", "View Table Struct", "View Table Struct",
+         &TDBObjectView::ViewTableStructCommand},
+        {viewDataItem_, "pmiViewTableData", "View Table Data", "View Table Data", &TDBObjectView::ViewTableDataCommand},
+    };
+    QAction* first = popup_.actions().isEmpty() ? nullptr : popup_.actions().first();
+    for (const TItem& item : items) {
+        item.action = new QAction(tr(item.caption), &popup_);
+        item.action->setObjectName(item.name);
+        item.action->setToolTip(tr(item.hint));
+        item.action->setStatusTip(tr(item.hint));
+        connect(item.action, &QAction::triggered, this, item.command);
+        popup_.insertAction(first, item.action);
+    }
+    if (first != nullptr) popup_.insertSeparator(first);
+    popup_.setToolTipsVisible(true);
+}
+
+void TDBObjectView::EnableMenuItems(bool enabled) {
+    for (QAction* action : {refresh_, createTable_, dropTable_, viewStruct_, viewDataItem_})
+        if (action != nullptr) action->setEnabled(enabled);
+}
+
+void TDBObjectView::UpdateTableItems() {
+    if (dropTable_ == nullptr || factory_ == nullptr) return;
+    const bool table = !SelectedTable().empty();
+    dropTable_->setEnabled(table);
+    viewStruct_->setEnabled(table);
+}
+
+void TDBObjectView::Inform(const std::string& text) {
+    QMessageBox::information(tree_.window(), tr("Tessaport"), ToQt(text));
+}
+
+void TDBObjectView::RefreshCommand() {
+    LoadNodes();
+}
+
+void TDBObjectView::CreateTableCommand() {
+    if (factory_ == nullptr) return;
+    TNewTableCreator creator;
+    creator.Execute(*factory_);
+    LoadNodes();
+}
+
+std::string TDBObjectView::TableOrSay() {
+    std::string table = SelectedTable();
+    if (table.empty()) Inform("Please select a table.");
+    return table;
+}
+
+void TDBObjectView::DropTableCommand() {
+    const std::string table = TableOrSay();
+    if (table.empty()) return;
+    const auto answer = QMessageBox::question(tree_.window(), tr("Confirm"), ToQt("Drop table " + table + "?"),
+                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok) return;
+    executor_->Execute("drop table " + dictionary_->QualifiedTableName(CurrentSchema(), table));
+    LoadNodes();
+}
+
+void TDBObjectView::ViewTableStructCommand() {
+    const std::string table = TableOrSay();
+    if (table.empty()) return;
+    const TTableInfo info = dictionary_->GetTableInfo(CurrentSchema(), table);
+    const std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory_->GetDBType());
+    structDialog_->SetCreator(creator.get());
+    structDialog_->PrepareSchemas(*dictionary_);
+    structDialog_->ShowTableInfo(info);
+    structDialog_->exec();
+    structDialog_->SetCreator(nullptr);
+}
+
+void TDBObjectView::ViewTableDataCommand() {
+    if (viewData_) viewData_();
 }
 
 void TDBObjectView::Clear() {
@@ -49,6 +155,7 @@ void TDBObjectView::Clear() {
     views_ = nullptr;
     factory_ = nullptr;
     dictionary_ = nullptr;
+    EnableMenuItems(false);
 }
 
 void TDBObjectView::FillSchemas() {
@@ -65,6 +172,7 @@ void TDBObjectView::FillSchemas() {
 }
 
 void TDBObjectView::SetupTree() {
+    CreateMenuItems();
     tree_.clear();
     const QStyle& style = *QApplication::style();
     auto* root = new QTreeWidgetItem(&tree_, QStringList(ToQt(dictionary_->GetDatabaseName())));
@@ -104,6 +212,7 @@ void TDBObjectView::SchemaChanged() {
 }
 
 void TDBObjectView::SelectionChanged() {
+    UpdateTableItems();
     if (dictionary_ != nullptr) dictionary_->ChosenTable = SelectedTable();
 }
 

@@ -3,8 +3,10 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -13,8 +15,10 @@ class QTreeWidgetItem;
 
 namespace tessaport {
 
+class TCreateTableDlg;
 class TDBDictionary;
 class TDBObjectFactory;
+class TUniSqlExecutor;
 
 // Fills one object tree of the main window from a database's dictionary:
 // the database, its "Tables" and "Views", and the schema list where the
@@ -25,6 +29,7 @@ public:
     using TViewData = std::function<void()>;
 
     TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemaList, QMenu& popup, TViewData viewData);
+    ~TDBObjectView() override;
 
     void Fill(TDBObjectFactory& factory);
     void Clear();
@@ -36,12 +41,26 @@ public:
     std::string CurrentSchema() const;
     TDBObjectFactory* Factory() const { return factory_; }
 
+    // The popup menu's commands.
+    void RefreshCommand();
+    void CreateTableCommand();
+    void DropTableCommand();
+    void ViewTableStructCommand();
+    void ViewTableDataCommand();
+    TCreateTableDlg& StructDialog() { return *structDialog_; }
+
 private:
     void FillSchemas();
     void SetupTree();
     void LoadNodes();
     void SchemaChanged();
     void SelectionChanged();
+    void CreateMenuItems();
+    void EnableMenuItems(bool enabled);
+    void UpdateTableItems();
+    void Inform(const std::string& text);
+    // The selected table, or empty after saying that one is needed.
+    std::string TableOrSay();
     static int LevelOf(const QTreeWidgetItem& item);
 
     QTreeWidget& tree_;
@@ -54,6 +73,13 @@ private:
     QTreeWidgetItem* tables_ = nullptr;
     QTreeWidgetItem* views_ = nullptr;
     bool hooked_ = false;
+    std::unique_ptr<TUniSqlExecutor> executor_;
+    std::unique_ptr<TCreateTableDlg> structDialog_;
+    QAction* refresh_ = nullptr;
+    QAction* createTable_ = nullptr;
+    QAction* dropTable_ = nullptr;
+    QAction* viewStruct_ = nullptr;
+    QAction* viewDataItem_ = nullptr;
 };
 
 }  // namespace tessaport

@@ -98,6 +98,9 @@ TEST(TableCreator, DefaultClauses) {
         {"smallint", "True", " DEFAULT 1 ", " DEFAULT 'True' "},
         {"smallint", "FALSE", " DEFAULT 0 ", " DEFAULT 'FALSE' "},
         {"smallint", "7", " DEFAULT 7 ", " DEFAULT '7' "},
+        {"smallint", "-12", " DEFAULT -12 ", " DEFAULT '-12' "},
+        // Only a number goes in bare; any other text stays a literal.
+        {"smallint", "1); drop table t; --", " DEFAULT '1); drop table t; --' ", " DEFAULT '1); drop table t; --' "},
         {"varchar(20)", "O'Brien", " DEFAULT 'O''Brien' ", " DEFAULT 'O''Brien' "},
         {"TIMESTAMP", "x", " DEFAULT 'x' ", " DEFAULT 'x' "},
     };

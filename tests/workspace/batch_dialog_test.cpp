@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AnswerNextMessageBox;
 
-using test::Control;
+using test::Child;
 
 class BatchDialogs : public testing::Test {
 protected:
@@ -52,9 +52,9 @@ protected:
 
     void FillFiles(TBatchFileDialog& dialog, const std::string& session, const std::string& log,
                    const std::string& batch) {
-        Control<QLineEdit>(dialog, "edtSessionFile").setText(QString::fromStdString(session));
-        Control<QLineEdit>(dialog, "edtLogFile").setText(QString::fromStdString(log));
-        Control<QLineEdit>(dialog, "edtBatchFile").setText(QString::fromStdString(batch));
+        Child<QLineEdit>(dialog, "edtSessionFile").setText(QString::fromStdString(session));
+        Child<QLineEdit>(dialog, "edtLogFile").setText(QString::fromStdString(log));
+        Child<QLineEdit>(dialog, "edtBatchFile").setText(QString::fromStdString(batch));
     }
 
     test::TTempDir dir_{"batch-dialog"};
@@ -72,12 +72,12 @@ TEST_F(BatchDialogs, ShowsBothConnectionsWithoutThePassword) {
     TLogonBatchFileCreateDlg logic(&source_, &target_);
     TBatchFileDialog dialog(logic, nullptr, crontab_.Command());
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Create Batch File");
-    EXPECT_EQ(Control<QLabel>(dialog, "lblSourceDB").text().toStdString(), "DB2 (Source DB)");
-    EXPECT_EQ(Control<QLabel>(dialog, "lblTargetDB").text().toStdString(), "Sqlite (Target DB)");
-    const std::string params = Control<QLabel>(dialog, "lblSourceParams").text().toStdString();
+    EXPECT_EQ(Child<QLabel>(dialog, "lblSourceDB").text().toStdString(), "DB2 (Source DB)");
+    EXPECT_EQ(Child<QLabel>(dialog, "lblTargetDB").text().toStdString(), "Sqlite (Target DB)");
+    const std::string params = Child<QLabel>(dialog, "lblSourceParams").text().toStdString();
     EXPECT_NE(params.find("\"******\""), std::string::npos) << params;
     EXPECT_EQ(params.find("secret"), std::string::npos) << params;
-    EXPECT_EQ(Control<QPushButton>(dialog, "btnSchedule").text().toStdString(), "Create && Schedule Task");
+    EXPECT_EQ(Child<QPushButton>(dialog, "btnSchedule").text().toStdString(), "Create && Schedule Task");
 }
 
 TEST_F(BatchDialogs, OkShowsAFailedCheckAndWritesNothing) {
@@ -112,8 +112,8 @@ TEST_F(BatchDialogs, CreateAndScheduleWritesTheCrontabLineOfTheChosenSchedule) {
     TLogonBatchFileCreateDlg logic(&source_, &target_);
     TBatchFileDialog dialog(logic, nullptr, crontab_.Command());
     FillFiles(dialog, session_, log_, batch_);
-    Control<QComboBox>(dialog, "cbbScheduleDays").setCurrentIndex(1);
-    Control<QTimeEdit>(dialog, "tmeScheduleTime").setTime(QTime(23, 5));
+    Child<QComboBox>(dialog, "cbbScheduleDays").setCurrentIndex(1);
+    Child<QTimeEdit>(dialog, "tmeScheduleTime").setTime(QTime(23, 5));
 
     // Days of the week asked for but none chosen: refused before any file.
     auto box = AnswerNextMessageBox();
@@ -121,9 +121,9 @@ TEST_F(BatchDialogs, CreateAndScheduleWritesTheCrontabLineOfTheChosenSchedule) {
     EXPECT_EQ(box->text, "Please choose the days of the week to run on.");
     EXPECT_FALSE(fs::exists(batch_));
 
-    Control<QCheckBox>(dialog, "chkMonday").setChecked(true);
-    Control<QCheckBox>(dialog, "chkFriday").setChecked(true);
-    EXPECT_EQ(Control<QLabel>(dialog, "lblScheduleWords").text().toStdString(), "Mondays and Fridays at 23:05");
+    Child<QCheckBox>(dialog, "chkMonday").setChecked(true);
+    Child<QCheckBox>(dialog, "chkFriday").setChecked(true);
+    EXPECT_EQ(Child<QLabel>(dialog, "lblScheduleWords").text().toStdString(), "Mondays and Fridays at 23:05");
     test::SaveScreenshot(dialog, "batch_dialog.png");
     box = AnswerNextMessageBox();
     dialog.ScheduleClicked();
@@ -137,14 +137,14 @@ TEST_F(BatchDialogs, CreateAndScheduleWritesTheCrontabLineOfTheChosenSchedule) {
 TEST_F(BatchDialogs, DaysOfTheMonthAreReadFromTheirBox) {
     TLogonBatchFileCreateDlg logic(&source_, &target_);
     TBatchFileDialog dialog(logic, nullptr, crontab_.Command());
-    Control<QComboBox>(dialog, "cbbScheduleDays").setCurrentIndex(2);
-    Control<QTimeEdit>(dialog, "tmeScheduleTime").setTime(QTime(4, 0));
-    Control<QLineEdit>(dialog, "edtMonthDays").setText("15, 1");
+    Child<QComboBox>(dialog, "cbbScheduleDays").setCurrentIndex(2);
+    Child<QTimeEdit>(dialog, "tmeScheduleTime").setTime(QTime(4, 0));
+    Child<QLineEdit>(dialog, "edtMonthDays").setText("15, 1");
     EXPECT_EQ(dialog.Schedule(), TCronSchedule::OnMonthDays(4, 0, {1, 15}));
-    Control<QLineEdit>(dialog, "edtMonthDays").setText("1, x");
+    Child<QLineEdit>(dialog, "edtMonthDays").setText("1, x");
     EXPECT_THROW(dialog.Schedule(), TError);
-    Control<QLineEdit>(dialog, "edtMonthDays").setText("40");
-    EXPECT_EQ(Control<QLabel>(dialog, "lblScheduleWords").text().toStdString(), "A day of the month must be 1 to 31.");
+    Child<QLineEdit>(dialog, "edtMonthDays").setText("40");
+    EXPECT_EQ(Child<QLabel>(dialog, "lblScheduleWords").text().toStdString(), "A day of the month must be 1 to 31.");
 }
 
 TEST_F(BatchDialogs, ScheduledTasksListsRemovesAndRunsOnlyTheProgramsLines) {
@@ -159,7 +159,7 @@ TEST_F(BatchDialogs, ScheduledTasksListsRemovesAndRunsOnlyTheProgramsLines) {
     crontab.Add(script, TCronSchedule::OnMonthDays(4, 0, {1, 15}));
 
     TScheduledTasksForm form(nullptr, crontab_.Command());
-    auto& list = Control<QTreeWidget>(form, "lvTasks");
+    auto& list = Child<QTreeWidget>(form, "lvTasks");
     ASSERT_EQ(list.topLevelItemCount(), 2);
     EXPECT_EQ(list.topLevelItem(0)->text(0).toStdString(), "Every day at 02:30");
     EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString(), batch_);

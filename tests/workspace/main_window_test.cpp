@@ -47,7 +47,7 @@ namespace tessaport {
 namespace {
 
 
-using test::Control;
+using test::Child;
 
 // The main window on the application object, as window mode builds it, with
 // the stand-in's SAMPLE and a new SQLite file to log on to.
@@ -74,23 +74,23 @@ protected:
         TConvertApp::FreeInstance();
     }
 
-    QAction& Action(const char* name) { return Control<QAction>(*form_, name); }
+    QAction& Action(const char* name) { return Child<QAction>(*form_, name); }
 
     // Logs on through the logon window: both dialogs filled and connected,
     // then the window closed.
     void LogOn() {
         TDBToDBLogonForm& logon = form_->LogonForm();
         TDBLogonForm& db2 = logon.SourceForm();
-        Control<QComboBox>(db2, "edtServer").setCurrentText("SAMPLE");
-        Control<QLineEdit>(db2, "edtUsername").setText(test::TDb2Standin::kUser);
-        Control<QLineEdit>(db2, "edtPassword").setText(test::TDb2Standin::kPassword);
-        Control<QPushButton>(db2, "btnConnect").click();
+        Child<QComboBox>(db2, "edtServer").setCurrentText("SAMPLE");
+        Child<QLineEdit>(db2, "edtUsername").setText(test::TDb2Standin::kUser);
+        Child<QLineEdit>(db2, "edtPassword").setText(test::TDb2Standin::kPassword);
+        Child<QPushButton>(db2, "btnConnect").click();
         TDBLogonForm& sqlite = logon.TargetForm();
-        Control<QLineEdit>(sqlite, "edtSqliteFile").setText(QString::fromStdString(dir_.File("target.db")));
-        Control<QPushButton>(sqlite, "btnConnect").click();
+        Child<QLineEdit>(sqlite, "edtSqliteFile").setText(QString::fromStdString(dir_.File("target.db")));
+        Child<QPushButton>(sqlite, "btnConnect").click();
         ASSERT_TRUE(app_->SourceDBObjectFactory()->GetConnection().Connected());
         ASSERT_TRUE(app_->TargetDBObjectFactory()->GetConnection().Connected());
-        QTimer::singleShot(0, [&logon] { Control<QPushButton>(logon, "btCancel").click(); });
+        QTimer::singleShot(0, [&logon] { Child<QPushButton>(logon, "btCancel").click(); });
         form_->actLogonExecute();
     }
 
@@ -107,7 +107,7 @@ protected:
 
     QStringList TabCaptions() {
         QStringList captions;
-        auto& tabs = Control<QTabBar>(*form_, "pgcChild");
+        auto& tabs = Child<QTabBar>(*form_, "pgcChild");
         for (int i = 0; i < tabs.count(); ++i) captions << tabs.tabText(i);
         return captions;
     }
@@ -130,29 +130,29 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
     EXPECT_TRUE(Action("actLogon").isEnabled());
     EXPECT_TRUE(Action("actExit").isEnabled());
     for (const char* name : kLoggedOnCommands) EXPECT_FALSE(Action(name).isEnabled()) << name;
-    for (const char* name : kLoggedOnButtons) EXPECT_FALSE(Control<QToolButton>(*form_, name).isEnabled()) << name;
-    EXPECT_FALSE(Control<QMenu>(*form_, "mnuOpenSession").isEnabled());
-    EXPECT_EQ(Control<QToolButton>(*form_, "btnExport").toolTip().toStdString(), "Import");
-    EXPECT_EQ(Control<QToolButton>(*form_, "btnTaskList").toolTip().toStdString(), "Select Task");
+    for (const char* name : kLoggedOnButtons) EXPECT_FALSE(Child<QToolButton>(*form_, name).isEnabled()) << name;
+    EXPECT_FALSE(Child<QMenu>(*form_, "mnuOpenSession").isEnabled());
+    EXPECT_EQ(Child<QToolButton>(*form_, "btnExport").toolTip().toStdString(), "Import");
+    EXPECT_EQ(Child<QToolButton>(*form_, "btnTaskList").toolTip().toStdString(), "Select Task");
 
     LogOn();
     EXPECT_FALSE(Action("actLogon").isEnabled());
     for (const char* name : kLoggedOnCommands) EXPECT_TRUE(Action(name).isEnabled()) << name;
-    for (const char* name : kLoggedOnButtons) EXPECT_TRUE(Control<QToolButton>(*form_, name).isEnabled()) << name;
-    EXPECT_TRUE(Control<QMenu>(*form_, "mnuOpenSession").isEnabled());
+    for (const char* name : kLoggedOnButtons) EXPECT_TRUE(Child<QToolButton>(*form_, name).isEnabled()) << name;
+    EXPECT_TRUE(Child<QMenu>(*form_, "mnuOpenSession").isEnabled());
     const std::string title = form_->windowTitle().toStdString();
     EXPECT_EQ(title.rfind("Tessaport -- Source DB2: db2inst1@", 0), 0u) << title;
     EXPECT_NE(title.find("  Target SQLite: " + dir_.File("target.db")), std::string::npos) << title;
-    auto& tabs = Control<QTabWidget>(*form_, "pgDBs");
+    auto& tabs = Child<QTabWidget>(*form_, "pgDBs");
     EXPECT_EQ(tabs.tabText(0).toStdString(), "DB2 (Source)");
     EXPECT_EQ(tabs.tabText(1).toStdString(), "SQLite (Target)");
 
     // The source tree: schemas with the current one chosen, its tables.
-    auto& schemas = Control<QComboBox>(*form_, "cbbSourceSchema");
+    auto& schemas = Child<QComboBox>(*form_, "cbbSourceSchema");
     EXPECT_TRUE(schemas.isEnabled());
     EXPECT_GT(schemas.count(), 1);
     EXPECT_EQ(schemas.currentText().toStdString(), "DB2INST1");
-    auto& sourceTree = Control<QTreeWidget>(*form_, "tvSourceDB");
+    auto& sourceTree = Child<QTreeWidget>(*form_, "tvSourceDB");
     ASSERT_EQ(sourceTree.topLevelItemCount(), 1);
     QTreeWidgetItem* tables = sourceTree.topLevelItem(0)->child(0);
     EXPECT_EQ(tables->text(0).toStdString(), "Tables");
@@ -172,9 +172,9 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
     form_->resize(952, 670);
     form_->show();
     tabs.setCurrentIndex(1);
-    EXPECT_FALSE(Control<QComboBox>(*form_, "cbbTargetSchema").isVisible());
-    EXPECT_FALSE(Control<QLabel>(*form_, "lblTargetSchema").isVisible());
-    EXPECT_EQ(Control<QTreeWidget>(*form_, "tvTargetDB").topLevelItem(0)->text(0).toStdString(), dir_.File("target.db"));
+    EXPECT_FALSE(Child<QComboBox>(*form_, "cbbTargetSchema").isVisible());
+    EXPECT_FALSE(Child<QLabel>(*form_, "lblTargetSchema").isVisible());
+    EXPECT_EQ(Child<QTreeWidget>(*form_, "tvTargetDB").topLevelItem(0)->text(0).toStdString(), dir_.File("target.db"));
     tabs.setCurrentIndex(0);
     AddChild("Source DB2: Query");
     test::SaveScreenshot(*form_, "main_window.png");
@@ -192,7 +192,7 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
 TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     LogOn();  // so that showing the window does not ask for it
     form_->show();
-    auto& strip = Control<QTabBar>(*form_, "pgcChild");
+    auto& strip = Child<QTabBar>(*form_, "pgcChild");
     EXPECT_FALSE(strip.isVisible());
     EXPECT_FALSE(Action("WindowCascade1").isEnabled());
     QMdiSubWindow* first = AddChild("one");
@@ -208,7 +208,7 @@ TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     QApplication::processEvents();
     EXPECT_EQ(TabCaptions(), (QStringList{"two", "three"}));
     EXPECT_EQ(strip.currentIndex(), 1);
-    EXPECT_EQ(Control<QMdiArea>(*form_, "mdiClient").activeSubWindow()->windowTitle().toStdString(), "three");
+    EXPECT_EQ(Child<QMdiArea>(*form_, "mdiClient").activeSubWindow()->windowTitle().toStdString(), "three");
     // Any other goes to the one before it.
     form_->FormManager().Pager().SetPopupIndex(1);
     form_->FormManager().Pager().ClosePopupTab();
@@ -219,8 +219,8 @@ TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     TTabRenameDlg& rename = form_->FormManager().Pager().RenameDialog();
     auto renameTo = [&](const QString& text) {
         QTimer::singleShot(0, [&rename, text] {
-            Control<QLineEdit>(rename, "edtNewName").setText(text);
-            Control<QPushButton>(rename, "btnOK").click();
+            Child<QLineEdit>(rename, "edtNewName").setText(text);
+            Child<QPushButton>(rename, "btnOK").click();
         });
         form_->FormManager().Pager().SetPopupIndex(0);
         form_->FormManager().Pager().RenamePopupTab();
@@ -229,7 +229,7 @@ TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     EXPECT_EQ(TabCaptions(), (QStringList{"two"}));
     renameTo("  renamed");
     EXPECT_EQ(TabCaptions(), (QStringList{"  renamed"}));
-    EXPECT_EQ(Control<QMdiArea>(*form_, "mdiClient").subWindowList().first()->windowTitle().toStdString(), "  renamed");
+    EXPECT_EQ(Child<QMdiArea>(*form_, "mdiClient").subWindowList().first()->windowTitle().toStdString(), "  renamed");
 
     // The only tab closed hides the strip; a new window shows it again.
     form_->FormManager().CloseAll();
@@ -253,21 +253,21 @@ TEST_F(MainWindow, TheStartDialogListsRecentSessionsAndRemembersItsFlag) {
         chosenFile = file;
     });
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Start a task - Tessaport");
-    auto& recent = Control<QToolButton>(dialog, "btnRecentTable");
+    auto& recent = Child<QToolButton>(dialog, "btnRecentTable");
     ASSERT_NE(recent.menu(), nullptr);
     const QList<QAction*> entries = recent.menu()->actions();
     ASSERT_EQ(entries.size(), 2);
     // Most recent first, the path as it is (an "&" is not an accelerator).
     EXPECT_EQ(entries[0]->data().toString().toStdString(), "/data/R&D two.uld");
     EXPECT_EQ(entries[0]->text().toStdString(), "/data/R&&D two.uld");
-    EXPECT_EQ(Control<QToolButton>(dialog, "btnRecentSimilar").menu()->actions().size(), 1);
-    EXPECT_TRUE(Control<QToolButton>(dialog, "btnRecentQuery").menu()->actions().isEmpty());
+    EXPECT_EQ(Child<QToolButton>(dialog, "btnRecentSimilar").menu()->actions().size(), 1);
+    EXPECT_TRUE(Child<QToolButton>(dialog, "btnRecentQuery").menu()->actions().isEmpty());
     test::SaveScreenshot(dialog, "start_dialog.png");
 
     // The check box writes the setting at once, even if a link then closes
     // the dialog.
-    EXPECT_FALSE(Control<QCheckBox>(dialog, "chkNotShow").isChecked());
-    Control<QCheckBox>(dialog, "chkNotShow").click();
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "chkNotShow").isChecked());
+    Child<QCheckBox>(dialog, "chkNotShow").click();
     EXPECT_FALSE(UAppSettings::ShowLaunch());
     entries[1]->trigger();
     dialog.RunChoice();
@@ -288,11 +288,11 @@ TEST_F(MainWindow, TheStartDialogListsRecentSessionsAndRemembersItsFlag) {
 TEST_F(MainWindow, ErrorsShowTheirMessageWithTheDebugLogAndTheAboutBoxNamesTheParts) {
     TLog::GetGlobalLogger().Debug("Before the failure: opening SAMPLE");
     TErrorDialog dialog("Table \"ORDERS\" does not exist.", TDebugHelper::GetLog());
-    EXPECT_EQ(Control<QLabel>(dialog, "lblMessage").text().toStdString(), "Table \"ORDERS\" does not exist.");
-    EXPECT_FALSE(Control<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
-    Control<QPushButton>(dialog, "btnDetails").click();
-    EXPECT_TRUE(Control<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
-    EXPECT_NE(Control<QPlainTextEdit>(dialog, "memDetails").toPlainText().toStdString().find("Before the failure"),
+    EXPECT_EQ(Child<QLabel>(dialog, "lblMessage").text().toStdString(), "Table \"ORDERS\" does not exist.");
+    EXPECT_FALSE(Child<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
+    Child<QPushButton>(dialog, "btnDetails").click();
+    EXPECT_TRUE(Child<QPlainTextEdit>(dialog, "memDetails").isVisibleTo(&dialog));
+    EXPECT_NE(Child<QPlainTextEdit>(dialog, "memDetails").toPlainText().toStdString().find("Before the failure"),
               std::string::npos);
     test::SaveScreenshot(dialog, "error_dialog.png");
 

@@ -70,7 +70,7 @@ protected:
 
     template <class T>
     T& Control(QWidget& form, const char* name) {
-        return test::Control<T>(form, name);
+        return test::Child<T>(form, name);
     }
     TDBLogonForm& Db2Form() { return window_->SourceForm(); }
     TDBLogonForm& SqliteForm() { return window_->TargetForm(); }

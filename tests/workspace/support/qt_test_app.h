@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -39,18 +40,22 @@ inline QApplication& QtTestApp() {
         static int argc = 1;
         static char name[] = "tessaport-window-tests";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
+        auto made = std::make_unique<QApplication>(argc, argv);
+        // Qt keeps its input devices in a list made on first use; made now,
+        // before this static is complete, it outlives the application at
+        // exit, whose destruction still removes the devices from it.
+        QPointingDevice::primaryPointingDevice();
+        return made;
     }();
     return *app;
 }
 
-// A control of a form by its object name; a missing one fails the test with
-// its name.
+// A control of a form by its object name; a missing one fails the test.
 template <class T>
-T& Control(QWidget& form, const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
-    return *control;
+T& Child(QObject& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) throw std::runtime_error(std::string("no control ") + name);
+    return *child;
 }
 
 // What a message box said, and the button it was answered with.
