@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "fuzz_targets.h"
 #include "platform/error.h"
 
@@ -16,7 +18,14 @@ namespace {
 class TScratchFolder {
 public:
     TScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessaport-fuzz-XXXXXX").string();
+        // Memory-backed when the machine has it: the targets write files for
+        // every input, and the writers sync them to disk.
+        std::error_code error;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "tessaport-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw TError("Can not create the fuzz folder " + pattern);
         path_ = pattern;
         for (const char* sub : {"config", "data", "Documents"}) std::filesystem::create_directories(path_ / sub);

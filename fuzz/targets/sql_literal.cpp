@@ -4,6 +4,7 @@
 // error; it never holds a second statement or a parameter left unbound.
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 
 #include "convert/date_format_parser_classes.h"
@@ -59,6 +60,27 @@ TStatement PrepareOnly(sqlite3* db, const std::string& sql) {
     return statement;
 }
 
+// The destination table of the flags' date kind and format, made once each
+// (a description builds its date parser on first use).
+TTableStruct& Table(uint8_t flags) {
+    static std::map<int, std::unique_ptr<TTableStruct>> tables;
+    std::unique_ptr<TTableStruct>& table = tables[(flags >> 1) & 7];
+    if (table) return *table;
+    table = std::make_unique<TTableStruct>();
+    table->SetDBType("Sqlite");
+    table->TableName = "T";
+    table->LoadType = "Append";
+    table->FieldNames.assign(std::begin(kColumns), std::end(kColumns));
+    table->FieldKinds = {{"txt", TFieldType::ftString},
+                         {"num", TFieldType::ftFloat},
+                         {"flag", TFieldType::ftBoolean},
+                         {"born", (flags & 2) != 0 ? TFieldType::ftDate : TFieldType::ftDateTime}};
+    static const char* const kFormats[] = {"yyyy-mm-dd", "Auto Detect", "dd/mm/yyyy hh:mi:ss", "detect per record"};
+    table->DateFormats.Set("born", kFormats[(flags >> 2) % 4]);
+    table->NullMarkers.Set("plain", "-none-");
+    return *table;
+}
+
 }  // namespace
 
 // The first byte picks the decimal separator, the date format and which
@@ -72,18 +94,7 @@ int FuzzSqlLiteral(const uint8_t* data, size_t size) {
     const uint8_t flags = data[0];
     const std::vector<std::string_view> values = SplitInput(AsText(data + 1, size - 1), '\0');
 
-    TTableStruct table;
-    table.SetDBType("Sqlite");
-    table.TableName = "T";
-    table.LoadType = "Append";
-    table.FieldNames.assign(std::begin(kColumns), std::end(kColumns));
-    table.FieldKinds = {{"txt", TFieldType::ftString},
-                        {"num", TFieldType::ftFloat},
-                        {"flag", TFieldType::ftBoolean},
-                        {"born", (flags & 2) != 0 ? TFieldType::ftDate : TFieldType::ftDateTime}};
-    static const char* const kFormats[] = {"yyyy-mm-dd", "Auto Detect", "dd/mm/yyyy hh:mi:ss", "detect per record"};
-    table.DateFormats.Set("born", kFormats[(flags >> 2) % 4]);
-    table.NullMarkers.Set("plain", "-none-");
+    TTableStruct& table = Table(flags);
     TSqlCreator creator((flags & 1) != 0 ? ',' : '.');
     creator.SetTableStruct(&table);
 
