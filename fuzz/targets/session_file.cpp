@@ -1,7 +1,7 @@
 // A session file of each kind, loaded through the session object factory
 // with both database factories present but never connected: whatever the
-// file holds, loading ends in a session or in an error; a loaded session is
-// saved and loaded again, to reach the writers too.
+// file holds, loading ends in a session or in an error, and a loaded session
+// that saves loads again.
 #include <memory>
 
 #include "app/application.h"
@@ -73,8 +73,13 @@ int FuzzSessionFile(const uint8_t* data, size_t size) {
     std::remove(copy.c_str());
     try {
         session->SaveToFile(copy);
-        world.Sessions().OpenSession(copy);
     } catch (const TError&) {
+        return 0;  // a value no profile line can hold
+    }
+    try {
+        world.Sessions().OpenSession(copy);
+    } catch (const TError& error) {
+        FuzzCheck(false, "a saved session does not load again", error.what());
     }
     return 0;
 }
