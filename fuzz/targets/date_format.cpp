@@ -2,6 +2,7 @@
 // format name, "Auto Detect", "detect per record") through the generic,
 // the SQLite and the DB2 date parser, in the C locale and in a locale whose
 // month and day-half words are not ASCII.
+#include <array>
 #include <memory>
 
 #include "convert/date_format_detector.h"
@@ -17,35 +18,31 @@ namespace tessaport::fuzz {
 
 namespace {
 
-TLocaleInfo WordyLocale() {
+TLocaleInfo Locale(const char* name, const char* decimal, const char* am, const char* pm,
+                   const std::array<std::string, 12>& shortMonths, const std::array<std::string, 12>& longMonths) {
     TLocaleInfo locale;
-    locale.name = "fuzz";
-    locale.decimalSeparator = ",";
-    locale.thousandSeparator = ".";
-    locale.amWord = "午前";
-    locale.pmWord = "午後";
-    locale.shortMonthNames = {"jan", "fév", "mär", "апр", "mai", "jun", "jul", "aoû", "sep", "okt", "nov", "déc"};
-    locale.longMonthNames = {"janvier", "février", "märz", "апрель", "mai", "juin",
-                             "juillet", "août", "septembre", "oktober", "november", "décembre"};
-    return locale;
-}
-
-TLocaleInfo PlainLocale() {
-    TLocaleInfo locale;
-    locale.name = "C";
-    locale.decimalSeparator = ".";
-    locale.amWord = "AM";
-    locale.pmWord = "PM";
-    locale.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    locale.longMonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                             "July",    "August",   "September", "October", "November", "December"};
+    locale.name = name;
+    locale.decimalSeparator = decimal;
+    locale.amWord = am;
+    locale.pmWord = pm;
+    locale.shortMonthNames = shortMonths;
+    locale.longMonthNames = longMonths;
     return locale;
 }
 
 // The parsers, made once (building one compiles the pattern table).
 std::vector<std::unique_ptr<TDateFormatParser>> MakeParsers() {
     std::vector<std::unique_ptr<TDateFormatParser>> parsers;
-    for (const TLocaleInfo& locale : {PlainLocale(), WordyLocale()}) {
+    const TLocaleInfo plain =
+        Locale("C", ".", "AM", "PM", {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+               {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+                "November", "December"});
+    // Month and day-half words that are not ASCII.
+    const TLocaleInfo wordy =
+        Locale("fuzz", ",", "午前", "午後", {"jan", "fév", "mär", "апр", "mai", "jun", "jul", "aoû", "sep", "okt", "nov", "déc"},
+               {"janvier", "février", "märz", "апрель", "mai", "juin", "juillet", "août", "septembre", "oktober",
+                "november", "décembre"});
+    for (const TLocaleInfo& locale : {plain, wordy}) {
         parsers.push_back(std::make_unique<TDateFormatParser>(locale));
         parsers.push_back(std::make_unique<TSqliteDateFormatParser>(locale));
         parsers.push_back(std::make_unique<TDB2DateFormatParser>(locale));
