@@ -215,6 +215,14 @@ void TFileSettingsStore::ReloadIfChanged() {
 
 std::string TFileSettingsStore::Serialize() const {
     std::string text = "# Tessaport user settings. Names and values are %XX-escaped.\n";
+    const auto appendValues = [&text](const TKey& key) {
+        for (const auto& [name, value] : key.values) {
+            text += Escape(name, true) + "=" + Escape(value, false) + "\n";
+        }
+    };
+    // The root key's own values, under the header of the empty path.
+    if (!root_->values.empty()) text += "[]\n";
+    appendValues(*root_);
     std::vector<std::pair<std::string, const TKey*>> pending;
     for (auto it = root_->subkeys.rbegin(); it != root_->subkeys.rend(); ++it) {
         pending.emplace_back(Escape((*it)->name, true), it->get());
@@ -224,9 +232,7 @@ std::string TFileSettingsStore::Serialize() const {
         pending.pop_back();
         // A key with subkeys but no values is implied by its subkeys' lines.
         if (!key->values.empty() || key->subkeys.empty()) text += "[" + path + "]\n";
-        for (const auto& [name, value] : key->values) {
-            text += Escape(name, true) + "=" + Escape(value, false) + "\n";
-        }
+        appendValues(*key);
         for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it) {
             pending.emplace_back(path + "\\" + Escape((*it)->name, true), it->get());
         }

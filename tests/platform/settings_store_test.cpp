@@ -38,6 +38,8 @@ TEST(SettingsStore, RoundTripsAnyTextThroughTheFile) {
         store.WriteString(kDb2ListKey, "odd=[name]#", "x");
         store.WriteInteger(kProductKey, "Count", -42);
         store.WriteBool(kProductKey, "Flag", true);
+        // A path of separators only is the root key, which holds values too.
+        store.WriteString("\\", "AtTheRoot", "r");
     }
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -49,6 +51,7 @@ TEST(SettingsStore, RoundTripsAnyTextThroughTheFile) {
     EXPECT_EQ(reread.ReadString(kDb2ListKey, "odd=[name]#"), "x");
     EXPECT_EQ(reread.ReadInteger(kProductKey, "Count"), -42);
     EXPECT_EQ(reread.ReadBool(kProductKey, "Flag"), true);
+    EXPECT_EQ(reread.ReadString("", "AtTheRoot"), "r");
     EXPECT_EQ(reread.ReadString(kProductKey, "Missing"), std::nullopt);
     EXPECT_EQ(reread.ReadString(kProductKey, "Missing", "fallback"), "fallback");
     EXPECT_EQ(reread.ReadInteger("Nowhere", "Count", 7), 7);
