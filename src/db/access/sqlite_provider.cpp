@@ -180,6 +180,10 @@ public:
 
     bool Connected() const override { return db_ != nullptr; }
     std::string ServerVersion() override { return sqlite3_libversion(); }
+    // sqlite3_interrupt is the engine's one call made for another thread.
+    void Cancel() override {
+        if (sqlite3* db = db_; db != nullptr) sqlite3_interrupt(db);
+    }
 
     void StartTransaction() override { Exec("BEGIN"); }
     void Commit() override { Exec("COMMIT"); }
