@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -38,7 +39,12 @@ inline QApplication& QtTestApp() {
         static int argc = 1;
         static char name[] = "tessaport-window-tests";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
+        auto made = std::make_unique<QApplication>(argc, argv);
+        // The pointer device is otherwise made by the first enter event of a
+        // shown window, after this object; its registry would then be gone
+        // before the application that deletes it at exit.
+        QPointingDevice::primaryPointingDevice();
+        return made;
     }();
     return *app;
 }
