@@ -227,6 +227,25 @@ TEST_F(SqlWindowTest, CopyingAllReadsEveryRowOfTheResult) {
     EXPECT_EQ(form.Result()->Fetched(), 3000);
 }
 
+TEST_F(SqlWindowTest, BytesShowAsHexAndRowNumbersWidenTheIndicator) {
+    TSqlForm form(*sqlite_);
+    form.SetSqlText("select x'00ff1a' as b");
+    Run(form);
+    ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+    EXPECT_EQ(form.Result()->data(form.Result()->index(0, 0)).toString().toStdString(), "00FF1A");
+    EXPECT_EQ(form.Result()->headerData(0, Qt::Vertical).toString().toStdString(), "1");
+
+    TPanDBGrid& grid = form.Grid();
+    QFont font = grid.font();
+    font.setPointSize(8);
+    grid.setFont(font);
+    const int before = grid.IndicatorWidth();
+    grid.FitIndicator(10000);
+    EXPECT_EQ(grid.IndicatorWidth(), std::max(before, 51));
+    grid.FitIndicator(1);
+    EXPECT_EQ(grid.IndicatorWidth(), std::max(before, 51));
+}
+
 struct TStopCase {
     const char* name;
     const char* longSql;

@@ -75,16 +75,6 @@ QString Seconds(qint64 milliseconds) {
     return QString::number(static_cast<double>(milliseconds) / 1000.0);
 }
 
-std::string Hex(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 15]);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -555,7 +545,7 @@ void TSqlForm::SqlGridCellClick(const QModelIndex& index) {
     if (IsTextBlob(kind))
         text = model_->Text(index.row(), index.column());
     else if (IsBinaryBlob(kind))
-        text = Hex(model_->Text(index.row(), index.column()));
+        text = TSqlResultModel::Hex(model_->Text(index.row(), index.column()));
     else
         return;
     textViewer_->SetText(ToQt(text));

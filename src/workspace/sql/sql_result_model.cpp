@@ -9,6 +9,21 @@ namespace tessaport {
 
 namespace {
 const std::string kEmpty;
+
+bool IsBytes(TFieldType kind) {
+    return kind == TFieldType::ftBytes || IsBinaryBlob(kind);
+}
+}  // namespace
+
+std::string TSqlResultModel::Hex(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const unsigned char b : bytes) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 15]);
+    }
+    return text;
 }
 
 TSqlResultModel::TSqlResultModel(TDBStatement& statement, int64_t recordCount, QObject* parent)
@@ -28,7 +43,9 @@ QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         const auto& cell = rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())];
-        return cell ? ToQt(*cell) : QString();
+        if (!cell) return QString();
+        // Bytes show as hexadecimal: raw bytes are rarely printable text.
+        return ToQt(IsBytes(Field(index.column()).kind) ? Hex(*cell) : *cell);
     }
     if (role == Qt::BackgroundRole && (highlightAll_ || index.column() == highlightColumn_)) return QColor(Qt::blue);
     if (role == Qt::ForegroundRole && (highlightAll_ || index.column() == highlightColumn_)) return QColor(Qt::white);

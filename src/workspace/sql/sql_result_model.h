@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaport {
@@ -41,6 +42,9 @@ public:
     // The value as text; empty for NULL.
     const std::string& Text(int row, int column) const;
     bool IsNull(int row, int column) const;
+
+    // Two upper-case hexadecimal digits per byte, no separators.
+    static std::string Hex(std::string_view bytes);
 
     // Columns drawn in the selection colour: one column, or all of them.
     void SetHighlight(int column, bool all);
