@@ -26,6 +26,7 @@
 #include "workspace/logon/db_to_db_logon_form.h"
 #include "workspace/mdi_pager.h"
 #include "workspace/qt_text.h"
+#include "workspace/sql/sql_form.h"
 #include "workspace/start_task_dlg.h"
 #include "workspace/support_services.h"
 
@@ -160,11 +161,11 @@ void TMainForm::ConnectCommands() {
     connect(ui_->actQueryTarget, &QAction::triggered, this,
             [this] { formManager_->NewTargetQuery(SqlPrefix("Target")); });
     connect(ui_->actOpenSourceSql, &QAction::triggered, this, [this] {
-        if (const std::string path = ChooseSqlFile(); !path.empty())
+        if (const std::string path = ChooseSqlFile(this, false); !path.empty())
             formManager_->OpenSourceSqlFile(path, SqlPrefix("Source"));
     });
     connect(ui_->actOpenTargetSql, &QAction::triggered, this, [this] {
-        if (const std::string path = ChooseSqlFile(); !path.empty())
+        if (const std::string path = ChooseSqlFile(this, false); !path.empty())
             formManager_->OpenTargetSqlFile(path, SqlPrefix("Target"));
     });
     connect(ui_->actCreateBatchFile, &QAction::triggered, this, [this] { ShowBatchFileDialog(app_, this); });
@@ -284,15 +285,6 @@ TSqlForm* TMainForm::ViewTargetData(const std::string& sql) {
     return formManager_->RunTargetSql(sql, SqlPrefix("Target"));
 }
 
-std::string TMainForm::ChooseSqlFile() {
-    QFileDialog dialog(this);
-    dialog.setObjectName("dlgOpenSql");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix("sql");
-    dialog.setNameFilter(tr("Sql file (*.sql)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return FromQt(dialog.selectedFiles().first());
-}
 
 void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile) {
     std::string text = "The conversion wizard is not part of this version yet.";

@@ -61,7 +61,6 @@ private:
     void OpenHelpTopic(const std::string& topic);
     // "Source <kind>:" or "Target <kind>:", the start of an SQL window's tab.
     std::string SqlPrefix(const std::string& side) const;
-    std::string ChooseSqlFile();
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TDBToDB& app_;

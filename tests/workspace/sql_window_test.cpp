@@ -14,9 +14,12 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QMdiArea>
+#include <QTabBar>
 #include <QTimer>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +29,7 @@
 #include "support/core_startup.h"
 #include "support/db2_standin_fixture.h"
 #include "support/temp_dir.h"
+#include "workspace/form_manager.h"
 #include "workspace/sql/pan_db_grid.h"
 #include "workspace/sql/sql_form.h"
 #include "workspace/sql/sql_result_model.h"
@@ -244,6 +248,32 @@ TEST_F(SqlWindowTest, BytesShowAsHexAndRowNumbersWidenTheIndicator) {
     EXPECT_EQ(grid.IndicatorWidth(), std::max(before, 51));
     grid.FitIndicator(1);
     EXPECT_EQ(grid.IndicatorWidth(), std::max(before, 51));
+}
+
+TEST_F(SqlWindowTest, FormManagerOpensSqlWindowsUnderTheirTabs) {
+    QWidget mainWindow;
+    auto* area = new QMdiArea(&mainWindow);
+    auto* tabs = new QTabBar(&mainWindow);
+    TDBConvertFormManager manager(mainWindow, *area, *tabs, *db2_, *sqlite_);
+    const std::string file = (dir_.Path() / "count.sql").string();
+    std::ofstream(file) << "select count(*) from employees";
+
+    ASSERT_NE(manager.NewTargetQuery("Target SQLite:"), nullptr);
+    TSqlForm* opened = manager.OpenTargetSqlFile(file, "Target SQLite:");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->SqlText(), "select count(*) from employees");
+    TSqlForm* run = manager.RunTargetSql("select * from employees", "Target SQLite:");
+    ASSERT_NE(run, nullptr);
+    QEventLoop loop;
+    QObject::connect(run, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+    if (run->Running()) loop.exec();
+    ASSERT_NE(run->Result(), nullptr) << run->InfoText();
+    EXPECT_EQ(run->Result()->rowCount(), 3);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0).toStdString(), "Target SQLite: Query");
+    EXPECT_EQ(tabs->tabText(1).toStdString(), "Target SQLite: count.sql");
+    EXPECT_EQ(tabs->tabText(2).toStdString(), "Target SQLite: select * from employees");
+    manager.CloseAll();
 }
 
 struct TStopCase {

@@ -480,27 +480,30 @@ void TSqlForm::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TSqlForm::tbLoadClick() {
-    QFileDialog dialog(this);
-    dialog.setObjectName("dlgOpenSql");
-    dialog.setFileMode(QFileDialog::ExistingFile);
+std::string ChooseSqlFile(QWidget* parent, bool forSaving) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName(forSaving ? "dlgSaveSql" : "dlgOpenSql");
+    if (forSaving)
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    else
+        dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("sql");
-    dialog.setNameFilter(tr("Sql file (*.sql)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string path = FromQt(dialog.selectedFiles().first());
+    dialog.setNameFilter(QStringLiteral("Sql file (*.sql)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return FromQt(dialog.selectedFiles().first());
+}
+
+void TSqlForm::tbLoadClick() {
+    const std::string path = ChooseSqlFile(this, false);
+    if (path.empty()) return;
     LoadSqlFile(path);
     mruList_->AddFile(path);
 }
 
 void TSqlForm::tbSaveClick() {
     if (ui_->edtSql->text().isEmpty()) return;
-    QFileDialog dialog(this);
-    dialog.setObjectName("dlgSaveSql");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("sql");
-    dialog.setNameFilter(tr("Sql file (*.sql)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string path = FromQt(dialog.selectedFiles().first());
+    const std::string path = ChooseSqlFile(this, true);
+    if (path.empty()) return;
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << SqlText();

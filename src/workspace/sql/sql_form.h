@@ -94,4 +94,7 @@ private:
     std::string lastSql_;
 };
 
+// The open or save dialog for SQL files; empty when cancelled.
+std::string ChooseSqlFile(QWidget* parent, bool forSaving);
+
 }  // namespace tessaport
