@@ -14,9 +14,12 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QLabel>
 #include <QMdiArea>
 #include <QTabBar>
 #include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <chrono>
 #include <fstream>
@@ -32,6 +35,7 @@
 #include "workspace/form_manager.h"
 #include "workspace/sql/pan_db_grid.h"
 #include "workspace/sql/sql_form.h"
+#include "workspace/sql/sql_message_form.h"
 #include "workspace/sql/sql_result_model.h"
 #include "workspace/support/qt_test_app.h"
 
@@ -274,6 +278,46 @@ TEST_F(SqlWindowTest, FormManagerOpensSqlWindowsUnderTheirTabs) {
     EXPECT_EQ(tabs->tabText(1).toStdString(), "Target SQLite: count.sql");
     EXPECT_EQ(tabs->tabText(2).toStdString(), "Target SQLite: select * from employees");
     manager.CloseAll();
+}
+
+TEST_F(SqlWindowTest, ASecondWindowWaitsWhileTheConnectionIsBusy) {
+    TSqlForm first(*sqlite_);
+    TSqlForm second(*sqlite_);
+    second.SetSqlText("select * from employees");
+    Run(second);
+    ASSERT_NE(second.Result(), nullptr) << second.InfoText();
+    const int fetched = second.Result()->rowCount();
+
+    first.SetSqlText("with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
+    QEventLoop loop;
+    QObject::connect(&first, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+    first.actRunSqlExecute();
+    ASSERT_TRUE(first.Running());
+    EXPECT_FALSE(second.Result()->canFetchMore());
+    second.actRunSqlExecute();
+    EXPECT_FALSE(second.Running());
+    EXPECT_EQ(second.InfoText(), "Another statement is still running on this database.");
+    first.actStopExecute();
+    if (first.Running()) loop.exec();
+    EXPECT_EQ(fetched, 3);
+    Run(second);
+    ASSERT_NE(second.Result(), nullptr) << second.InfoText();
+    EXPECT_EQ(second.Result()->rowCount(), 3);
+}
+
+TEST(SqlMessageFormTest, ShowsTheMessageInRedOnlyForAnError) {
+    QtTestApp();
+    TSqlMessageForm form;
+    EXPECT_EQ(form.windowTitle().toStdString(), "Sql Message");
+    form.SetSql("create table t (a integer)");
+    auto* message = form.findChild<QLabel*>("txtMessage");
+    ASSERT_NE(message, nullptr);
+    for (const bool isError : {true, false}) {
+        form.SetMessage(isError ? "Table exists" : "Table created", isError);
+        EXPECT_EQ(message->text().toStdString(), isError ? "Table exists" : "Table created");
+        EXPECT_EQ(message->palette().color(QPalette::WindowText), QColor(isError ? Qt::red : Qt::black));
+    }
+    EXPECT_EQ(form.findChild<QsciScintilla*>("edtSql")->text().toStdString(), "create table t (a integer)");
 }
 
 struct TStopCase {

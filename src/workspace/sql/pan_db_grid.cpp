@@ -96,7 +96,7 @@ bool TPanDBGrid::FetchAll() {
         QApplication::processEvents();
     }
     fetching_ = false;
-    return !stopFetch_ || model_->AllFetched();
+    return model_->AllFetched();
 }
 
 std::string TPanDBGrid::CopyText() {

@@ -20,7 +20,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "db/access/db_access.h"
@@ -53,13 +52,6 @@ namespace {
 constexpr const char* kStoppedText = "Stopped by the user: the statement was cancelled.";
 constexpr const char* kBusyText = "Another statement is still running on this database.";
 constexpr int kMaxColumnWidth = 200;
-
-// Connections with a statement running on a worker: a connection serves one
-// thread at a time. Touched on the window's thread only.
-std::set<const TDBConnection*>& BusyConnections() {
-    static std::set<const TDBConnection*> busy;
-    return busy;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -138,7 +130,7 @@ TSqlForm::~TSqlForm() {
         stopRequested_ = true;
         factory_->GetConnection().Cancel();
         worker_.join();
-        BusyConnections().erase(&factory_->GetConnection());
+        SetConnectionBusy(factory_->GetConnection(), false);
     }
     CloseResult();
 }
@@ -284,7 +276,7 @@ std::string TSqlForm::AskValue(const std::string& name) {
 
 void TSqlForm::Execute(const std::string& sql, bool countRecords) {
     TDBConnection& connection = factory_->GetConnection();
-    if (BusyConnections().count(&connection) != 0) {
+    if (ConnectionBusy(connection)) {
         ui_->memInfo->setPlainText(tr(kBusyText));
         SetInfoColour(Qt::red);
         ShowGrid(false);
@@ -313,7 +305,7 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
     ++runNumber_;
     running_ = true;
     stopRequested_ = false;
-    BusyConnections().insert(&connection);
+    SetConnectionBusy(connection, true);
     ui_->actRunSql->setEnabled(false);
     ui_->actStop->setEnabled(true);
     status_->setText(tr("Running..."));
@@ -385,7 +377,7 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
 
 void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
     if (worker_.joinable()) worker_.join();
-    BusyConnections().erase(&factory_->GetConnection());
+    SetConnectionBusy(factory_->GetConnection(), false);
     running_ = false;
     ui_->actRunSql->setEnabled(true);
     ui_->actStop->setEnabled(false);
@@ -473,7 +465,7 @@ void TSqlForm::closeEvent(QCloseEvent* event) {
         stopRequested_ = true;
         factory_->GetConnection().Cancel();
         worker_.join();
-        BusyConnections().erase(&factory_->GetConnection());
+        SetConnectionBusy(factory_->GetConnection(), false);
         running_ = false;
     }
     CloseResult();

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <set>
+
 #include "db/access/db_access.h"
 #include "workspace/qt_text.h"
 
@@ -10,10 +12,26 @@ namespace tessaport {
 namespace {
 const std::string kEmpty;
 
+std::set<const TDBConnection*>& BusyConnections() {
+    static std::set<const TDBConnection*> busy;
+    return busy;
+}
+
 bool IsBytes(TFieldType kind) {
     return kind == TFieldType::ftBytes || IsBinaryBlob(kind);
 }
 }  // namespace
+
+void SetConnectionBusy(const TDBConnection& connection, bool busy) {
+    if (busy)
+        BusyConnections().insert(&connection);
+    else
+        BusyConnections().erase(&connection);
+}
+
+bool ConnectionBusy(const TDBConnection& connection) {
+    return BusyConnections().count(&connection) != 0;
+}
 
 std::string TSqlResultModel::Hex(std::string_view bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -63,11 +81,11 @@ bool TSqlResultModel::AllFetched() const {
 }
 
 bool TSqlResultModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !AllFetched();
+    return !parent.isValid() && !AllFetched() && !ConnectionBusy(statement_.Connection());
 }
 
 void TSqlResultModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || AllFetched()) return;
+    if (!canFetchMore(parent)) return;
     const int columns = statement_.FieldCount();
     std::vector<TRow> block;
     block.reserve(kFetchBlock);

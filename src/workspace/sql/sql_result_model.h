@@ -12,8 +12,15 @@
 
 namespace tessaport {
 
+class TDBConnection;
 class TDBStatement;
 struct TDBFieldDef;
+
+// Connections with a statement running on a worker thread. A connection
+// serves one thread at a time, so while it is busy no other run starts on it
+// and no grid reads more rows from it. Window thread only.
+void SetConnectionBusy(const TDBConnection& connection, bool busy);
+bool ConnectionBusy(const TDBConnection& connection);
 
 // The rows of an open result, read from its cursor only as the grid needs
 // them: the view asks for more as it scrolls, so a result of a million rows
