@@ -382,6 +382,10 @@ void TSqliteStatement::Execute() {
         return;
     }
     Bind();
+    // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE
+    // through other statements (DDL among them); only a statement that
+    // changed something may report it.
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(connection_.Handle());
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         active_ = true;
@@ -396,7 +400,8 @@ void TSqliteStatement::Execute() {
     if (rc != SQLITE_DONE) Fail();
     eof_ = true;
     active_ = !defs_.empty();
-    rowsAffected_ = defs_.empty() ? sqlite3_changes64(connection_.Handle()) : 0;
+    const bool changed = sqlite3_total_changes64(connection_.Handle()) != changesBefore;
+    rowsAffected_ = defs_.empty() && changed ? sqlite3_changes64(connection_.Handle()) : 0;
     sqlite3_reset(stmt_);
 }
 
