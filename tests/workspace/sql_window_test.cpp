@@ -178,6 +178,19 @@ TEST_F(SqlWindowTest, FailingScriptStatementTurnsTheInformationRedAndTheRestRuns
     SaveScreenshot(form, "sql_window_script_error.png");
 }
 
+TEST_F(SqlWindowTest, StatementsReportTheRowsTheyAffected) {
+    TSqlForm form(*sqlite_);
+    form.SetSqlText(
+        "create table big as with recursive n(x) as (select 1 union all select x + 1 from n where x < 2500) "
+        "select x from n;\nupdate big set x = x + 1;\ndelete from big where x > 1001;");
+    Run(form);
+    EXPECT_EQ(form.Result(), nullptr);
+    EXPECT_EQ(InfoColour(form), QColor(Qt::black));
+    const std::string info = form.InfoText();
+    EXPECT_EQ(info.rfind("4000 Affected\n", 0), 0u) << info;
+    EXPECT_NE(info.find(" seconds. "), std::string::npos) << info;
+}
+
 TEST_F(SqlWindowTest, SelectionRunsAloneAndPragmaRunsWithoutCount) {
     TSqlForm form(*sqlite_);
     form.SetSqlText("   PRAGMA table_info('employees')");
