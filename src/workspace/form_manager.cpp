@@ -4,6 +4,12 @@
 #include "workspace/batch/scheduled_tasks_form.h"
 #include "workspace/log_viewer_form.h"
 #include "workspace/mdi_pager.h"
+#include "workspace/qt_text.h"
+#include "workspace/sql/sql_form.h"
+
+#include <QMdiSubWindow>
+
+#include <filesystem>
 
 namespace tessaport {
 
@@ -32,6 +38,56 @@ void TConvertFormManager::ShowTaskList() {
 void TConvertFormManager::ShowLog() {
     TLogViewerForm form(TDebugHelper::GetLog(), &MainWindow());
     form.exec();
+}
+
+TDBConvertFormManager::TDBConvertFormManager(QWidget& mainWindow, QMdiArea& area, QTabBar& tabs,
+                                             TDBObjectFactory& source, TDBObjectFactory& target)
+    : TConvertFormManager(mainWindow, area, tabs), source_(source), target_(target) {}
+
+TSqlForm* TDBConvertFormManager::AddSqlForm(TDBObjectFactory& factory, const std::string& caption) {
+    QMdiSubWindow* window =
+        Pager().AddForm([&factory] { return std::make_unique<TSqlForm>(factory); }, ToQt(caption));
+    return window != nullptr ? qobject_cast<TSqlForm*>(window->widget()) : nullptr;
+}
+
+TSqlForm* TDBConvertFormManager::OpenSqlFile(TDBObjectFactory& factory, const std::string& path,
+                                             const std::string& prefix) {
+    TSqlForm* form = AddSqlForm(factory, prefix + " " + std::filesystem::path(path).filename().string());
+    if (form != nullptr) form->LoadSqlFile(path);
+    return form;
+}
+
+TSqlForm* TDBConvertFormManager::RunSql(TDBObjectFactory& factory, const std::string& sql, const std::string& prefix) {
+    TSqlForm* form = AddSqlForm(factory, prefix + " " + sql);
+    if (form != nullptr) {
+        form->SetSqlText(sql);
+        form->actRunSqlExecute();
+    }
+    return form;
+}
+
+TSqlForm* TDBConvertFormManager::NewSourceQuery(const std::string& prefix) {
+    return AddSqlForm(source_, prefix + " Query");
+}
+
+TSqlForm* TDBConvertFormManager::NewTargetQuery(const std::string& prefix) {
+    return AddSqlForm(target_, prefix + " Query");
+}
+
+TSqlForm* TDBConvertFormManager::OpenSourceSqlFile(const std::string& path, const std::string& prefix) {
+    return OpenSqlFile(source_, path, prefix);
+}
+
+TSqlForm* TDBConvertFormManager::OpenTargetSqlFile(const std::string& path, const std::string& prefix) {
+    return OpenSqlFile(target_, path, prefix);
+}
+
+TSqlForm* TDBConvertFormManager::RunSourceSql(const std::string& sql, const std::string& prefix) {
+    return RunSql(source_, sql, prefix);
+}
+
+TSqlForm* TDBConvertFormManager::RunTargetSql(const std::string& sql, const std::string& prefix) {
+    return RunSql(target_, sql, prefix);
 }
 
 }  // namespace tessaport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class QMdiArea;
 class QTabBar;
@@ -8,7 +9,9 @@ class QWidget;
 
 namespace tessaport {
 
+class TDBObjectFactory;
 class TMDIPager;
+class TSqlForm;
 
 // Opens and closes the main window's child windows.
 class TFormManager {
@@ -46,10 +49,28 @@ public:
     void ShowLog();
 };
 
-// Adds the SQL windows of the source and target databases.
+// Adds the SQL windows of the source and target databases. The prefix of
+// a tab caption is "Source <kind>:" or "Target <kind>:". Each returns the new
+// window, or null when it could not be made.
 class TDBConvertFormManager : public TConvertFormManager {
 public:
-    using TConvertFormManager::TConvertFormManager;
+    TDBConvertFormManager(QWidget& mainWindow, QMdiArea& area, QTabBar& tabs, TDBObjectFactory& source,
+                          TDBObjectFactory& target);
+
+    TSqlForm* NewSourceQuery(const std::string& prefix);
+    TSqlForm* NewTargetQuery(const std::string& prefix);
+    TSqlForm* OpenSourceSqlFile(const std::string& path, const std::string& prefix);
+    TSqlForm* OpenTargetSqlFile(const std::string& path, const std::string& prefix);
+    TSqlForm* RunSourceSql(const std::string& sql, const std::string& prefix);
+    TSqlForm* RunTargetSql(const std::string& sql, const std::string& prefix);
+
+private:
+    TSqlForm* AddSqlForm(TDBObjectFactory& factory, const std::string& caption);
+    TSqlForm* OpenSqlFile(TDBObjectFactory& factory, const std::string& path, const std::string& prefix);
+    TSqlForm* RunSql(TDBObjectFactory& factory, const std::string& sql, const std::string& prefix);
+
+    TDBObjectFactory& source_;
+    TDBObjectFactory& target_;
 };
 
 }  // namespace tessaport

@@ -26,6 +26,7 @@
 #include "workspace/logon/db_to_db_logon_form.h"
 #include "workspace/mdi_pager.h"
 #include "workspace/qt_text.h"
+#include "workspace/sql/sql_form.h"
 #include "workspace/start_task_dlg.h"
 #include "workspace/support_services.h"
 
@@ -67,7 +68,8 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
     sourceFacade_->SetFactory(app_.SourceDBObjectFactory());
     targetFacade_ = std::make_unique<TDBFacade>();
     targetFacade_->SetFactory(app_.TargetDBObjectFactory());
-    formManager_ = std::make_unique<TDBConvertFormManager>(*this, *ui_->mdiClient, *ui_->pgcChild);
+    formManager_ = std::make_unique<TDBConvertFormManager>(*this, *ui_->mdiClient, *ui_->pgcChild,
+                                                           *app_.SourceDBObjectFactory(), *app_.TargetDBObjectFactory());
     workspace_ = std::make_unique<TWorkspace>(*formManager_);
     auto* sourceMenu = new QMenu(ui_->tvSourceDB);
     sourceMenu->setObjectName("pmSourceDBTree");
@@ -157,11 +159,18 @@ void TMainForm::ConnectCommands() {
                                                          {ui_->actTablesToTableSession, "TableSetToTable"}};
     for (const auto& [action, kind] : sessions)
         connect(action, &QAction::triggered, this, [this, kind = std::string(kind)] { OpenSessionCommand(kind); });
-    for (QAction* action : {ui_->actQuerySource, ui_->actQueryTarget, ui_->actOpenSourceSql, ui_->actOpenTargetSql}) {
-        connect(action, &QAction::triggered, this, [this] {
-            QMessageBox::information(this, tr("Tessaport"), tr("The SQL query window is not part of this version yet."));
-        });
-    }
+    connect(ui_->actQuerySource, &QAction::triggered, this,
+            [this] { formManager_->NewSourceQuery(SqlPrefix("Source")); });
+    connect(ui_->actQueryTarget, &QAction::triggered, this,
+            [this] { formManager_->NewTargetQuery(SqlPrefix("Target")); });
+    connect(ui_->actOpenSourceSql, &QAction::triggered, this, [this] {
+        if (const std::string path = ChooseSqlFile(this, false); !path.empty())
+            formManager_->OpenSourceSqlFile(path, SqlPrefix("Source"));
+    });
+    connect(ui_->actOpenTargetSql, &QAction::triggered, this, [this] {
+        if (const std::string path = ChooseSqlFile(this, false); !path.empty())
+            formManager_->OpenTargetSqlFile(path, SqlPrefix("Target"));
+    });
     connect(ui_->actCreateBatchFile, &QAction::triggered, this, [this] { ShowBatchFileDialog(app_, this); });
     connect(ui_->DatabaseInformation1, &QAction::triggered, this, [this] {
         TDBInfoDlg dialog(app_, this);
@@ -259,8 +268,26 @@ void TMainForm::ViewData(TDBObjectView& view, const std::string& side) {
         QMessageBox::information(this, tr("Tessaport"), ToQt("Please select a " + kind + " table or view."));
         return;
     }
-    QMessageBox::information(this, tr("Tessaport"), tr("The SQL query window is not part of this version yet."));
+    TDBObjectFactory& factory = side == "Source" ? *app_.SourceDBObjectFactory() : *app_.TargetDBObjectFactory();
+    const std::string sql = "select * from " + factory.GetDictionary().QualifiedTableName(view.CurrentSchema(), object);
+    if (side == "Source")
+        ViewSourceData(sql);
+    else
+        ViewTargetData(sql);
 }
+
+std::string TMainForm::SqlPrefix(const std::string& side) const {
+    return side + " " + (side == "Source" ? sourceFacade_ : targetFacade_)->KindName() + ":";
+}
+
+TSqlForm* TMainForm::ViewSourceData(const std::string& sql) {
+    return formManager_->RunSourceSql(sql, SqlPrefix("Source"));
+}
+
+TSqlForm* TMainForm::ViewTargetData(const std::string& sql) {
+    return formManager_->RunTargetSql(sql, SqlPrefix("Target"));
+}
+
 
 void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile) {
     std::string text = "The conversion wizard is not part of this version yet.";

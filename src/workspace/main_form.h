@@ -19,6 +19,7 @@ class TDBObjectView;
 class TDBToDB;
 class TDBToDBLogonForm;
 class TDialogFactory;
+class TSqlForm;
 class TWorkspace;
 
 // The main window: both object trees on the left, the child windows under
@@ -44,6 +45,9 @@ public:
     // saved session.
     void RunWizard(const std::string& kind, const std::string& sessionFile = {});
     void OpenSessionCommand(const std::string& kind);
+    // An SQL window on the source (target) database running the text.
+    TSqlForm* ViewSourceData(const std::string& sql);
+    TSqlForm* ViewTargetData(const std::string& sql);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +59,8 @@ private:
     void UpdateWindowCommands();
     void ViewData(TDBObjectView& view, const std::string& side);
     void OpenHelpTopic(const std::string& topic);
+    // "Source <kind>:" or "Target <kind>:", the start of an SQL window's tab.
+    std::string SqlPrefix(const std::string& side) const;
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TDBToDB& app_;

@@ -89,6 +89,24 @@ TEST_F(SqliteAccess, ResultKindsFollowDeclaredTypesAndExpressionValues) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(FieldTypeName(values->FieldDef(i).kind), FieldTypeName(byValue[i])) << i;
 }
 
+TEST_F(SqliteAccess, OnlyStatementsThatChangeRowsReportThem) {
+    connection_->ExecSql("create table r (a integer)");
+    auto statement = connection_->CreateStatement();
+    const std::pair<const char*, int64_t> cases[] = {
+        {"insert into r values (1), (2), (3)", 3},
+        {"create table r2 (a integer)", 0},
+        {"create table r3 as select a from r", 0},
+        {"update r set a = a + 1 where a > 100", 0},
+        {"delete from r where a > 1", 2},
+        {"drop table r2", 0},
+    };
+    for (const auto& [sql, affected] : cases) {
+        statement->SetSql(sql);
+        statement->Execute();
+        EXPECT_EQ(statement->RowsAffected(), affected) << sql;
+    }
+}
+
 TEST_F(SqliteAccess, ValuesRoundTripThroughParameters) {
     connection_->ExecSql("create table v (id integer primary key, s varchar(10), big bigint, f real, b blob, ok boolean)");
     auto insert = connection_->CreateStatement();

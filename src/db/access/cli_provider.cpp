@@ -107,6 +107,7 @@ struct TCliApi {
     decltype(&::SQLGetData) GetData = nullptr;
     decltype(&::SQLRowCount) RowCount = nullptr;
     decltype(&::SQLFreeStmt) FreeStmt = nullptr;
+    decltype(&::SQLCancel) Cancel = nullptr;
     decltype(&::SQLBindParameter) BindParameter = nullptr;
     decltype(&::SQLGetDiagRec) GetDiagRec = nullptr;
     decltype(&::SQLTables) Tables = nullptr;
@@ -138,6 +139,7 @@ struct TCliApi {
         get(GetData, "SQLGetData");
         get(RowCount, "SQLRowCount");
         get(FreeStmt, "SQLFreeStmt");
+        get(Cancel, "SQLCancel");
         get(BindParameter, "SQLBindParameter");
         get(GetDiagRec, "SQLGetDiagRec");
         get(Tables, "SQLTables");
@@ -503,6 +505,23 @@ public:
 
     std::unique_ptr<TDBStatement> CreateStatement() override { return std::make_unique<TCliStatement>(*this); }
 
+    // SQLCancel on every statement handle of the connection; the running one
+    // then fails with the driver's message. Handles come and go on the
+    // connection's own thread, so the list is guarded.
+    void Cancel() override {
+        const std::lock_guard lock(liveMutex_);
+        if (api_ == nullptr || api_->Cancel == nullptr) return;
+        for (SQLHSTMT handle : liveHandles_) api_->Cancel(handle);
+    }
+    void HandleAllocated(SQLHSTMT handle) {
+        const std::lock_guard lock(liveMutex_);
+        liveHandles_.push_back(handle);
+    }
+    void HandleFreeing(SQLHSTMT handle) {
+        const std::lock_guard lock(liveMutex_);
+        std::erase(liveHandles_, handle);
+    }
+
     const TCliApi& api() const {
         if (api_ == nullptr) throw TError("Not connected");
         return *api_;
@@ -562,6 +581,8 @@ private:
     const TCliApi* api_ = nullptr;
     SQLHENV env_ = nullptr;
     SQLHDBC dbc_ = nullptr;
+    std::mutex liveMutex_;
+    std::vector<SQLHSTMT> liveHandles_;
     bool connected_ = false;
     bool inTransaction_ = false;
     std::string escape_;
@@ -582,9 +603,11 @@ void TCliStatement::EnsureHandle() {
         throw TError(message.empty() ? "The CLI library could not allocate a statement" : message);
     }
     stmt_ = handle;
+    connection_.HandleAllocated(handle);
 }
 
 void TCliStatement::FreeHandle() {
+    if (stmt_ != nullptr) connection_.HandleFreeing(stmt_);
     if (stmt_ != nullptr && connection_.Connected()) connection_.api().FreeHandle(SQL_HANDLE_STMT, stmt_);
     stmt_ = nullptr;
     prepared_ = false;

@@ -264,6 +264,11 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // Asks the statement running on this connection to stop; it then fails
+    // with the database's message and the connection stays usable. The one
+    // call that may come from another thread than the one running it.
+    // Nothing by default.
+    virtual void Cancel() {}
     // A run of many small transactions begins or ends (a writer committing
     // every so many rows). Meanwhile a provider may make each commit cheaper
     // as long as every commit stays atomic and the file consistent; called

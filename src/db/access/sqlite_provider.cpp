@@ -180,6 +180,10 @@ public:
 
     bool Connected() const override { return db_ != nullptr; }
     std::string ServerVersion() override { return sqlite3_libversion(); }
+    // sqlite3_interrupt is the engine's one call made for another thread.
+    void Cancel() override {
+        if (sqlite3* db = db_; db != nullptr) sqlite3_interrupt(db);
+    }
 
     void StartTransaction() override { Exec("BEGIN"); }
     void Commit() override { Exec("COMMIT"); }
@@ -378,6 +382,10 @@ void TSqliteStatement::Execute() {
         return;
     }
     Bind();
+    // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE
+    // through other statements (DDL among them); only a statement that
+    // changed something may report it.
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(connection_.Handle());
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         active_ = true;
@@ -392,7 +400,8 @@ void TSqliteStatement::Execute() {
     if (rc != SQLITE_DONE) Fail();
     eof_ = true;
     active_ = !defs_.empty();
-    rowsAffected_ = defs_.empty() ? sqlite3_changes64(connection_.Handle()) : 0;
+    const bool changed = sqlite3_total_changes64(connection_.Handle()) != changesBefore;
+    rowsAffected_ = defs_.empty() && changed ? sqlite3_changes64(connection_.Handle()) : 0;
     sqlite3_reset(stmt_);
 }
 

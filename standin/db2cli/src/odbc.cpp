@@ -115,6 +115,28 @@ class Registry {
   }
 };
 
+// SQLCancel comes from another thread while a statement runs under the
+// registry's lock, so it must not take that lock: statement handles map to
+// their connection's database here, behind a lock of their own.
+struct CancelTable {
+  std::mutex mutex;
+  std::unordered_map<const void*, sqlite3*> dbs;
+};
+
+CancelTable& cancelTable() {
+  static CancelTable t;
+  return t;
+}
+
+void cancellable(const void* stmt, sqlite3* db) {
+  auto& t = cancelTable();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  if (db)
+    t.dbs[stmt] = db;
+  else
+    t.dbs.erase(stmt);
+}
+
 Registry& registry() {
   static Registry r;
   return r;
@@ -261,6 +283,7 @@ SQLRETURN allocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* out) {
     HandleBase* h = st.get();
     dbc->stmts.push_back(std::move(st));
     r.live[h] = HKind::Stmt;
+    cancellable(h, dbc->session->db());
     *out = h;
     return SQL_SUCCESS;
   }
@@ -284,6 +307,7 @@ void closeCursor(Stmt& s) {
 void freeStmt(Stmt& s) {
   auto& r = registry();
   Dbc* dbc = s.dbc;
+  cancellable(static_cast<HandleBase*>(&s), nullptr);
   r.live.erase(static_cast<HandleBase*>(&s));
   auto& v = dbc->stmts;
   for (auto it = v.begin(); it != v.end(); ++it) {
@@ -296,7 +320,10 @@ void freeStmt(Stmt& s) {
 
 void disconnect(Dbc& d) {
   auto& r = registry();
-  for (auto& s : d.stmts) r.live.erase(static_cast<HandleBase*>(s.get()));
+  for (auto& s : d.stmts) {
+    cancellable(static_cast<HandleBase*>(s.get()), nullptr);
+    r.live.erase(static_cast<HandleBase*>(s.get()));
+  }
   d.stmts.clear();
   if (d.session) {
     try {
@@ -1304,8 +1331,16 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT h) {
 }
 
 SQLRETURN SQL_API SQLCancel(SQLHSTMT h) {
-  // Statements run synchronously: by the time a cancel is seen nothing runs.
-  return call<Stmt>(h, HKind::Stmt, [&](Stmt&) { return SQL_SUCCESS; });
+  // A statement running on another thread fails with "cancelled"; when
+  // nothing runs this does nothing.
+  {
+    auto& t = cancelTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.dbs.find(h);
+    if (it == t.dbs.end()) return SQL_INVALID_HANDLE;
+    sqlite3_interrupt(it->second);
+  }
+  return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {

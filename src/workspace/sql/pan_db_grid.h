@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tessaport {
+
+class TPanDBGrid;
+class TSqlResultModel;
+
+// What a copy from the grid takes, by the way the user last clicked.
+enum class TGridSelectMode { None = 0, Column = 1, Row = 2, Cell = 3, All = 4 };
+
+struct TDBGridSelectOptions {
+    TPanDBGrid* grid = nullptr;
+    TGridSelectMode mode = TGridSelectMode::None;
+    int column = -1;
+    int row = -1;
+};
+
+// A data grid with numbered rows and column, row, cell or whole-grid
+// selection for copying.
+class TPanDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TPanDBGrid(QWidget* parent = nullptr);
+    ~TPanDBGrid() override;
+
+    void SetResult(TSqlResultModel* model);
+    TSqlResultModel* Result() const { return model_; }
+    const TDBGridSelectOptions& SelectOptions() const { return options_; }
+    int IndicatorWidth() const { return indicatorWidth_; }
+
+    // The clipboard text of the selection mode; the column and all modes
+    // first read every row of the result. Empty when stopped or nothing to
+    // copy.
+    std::string CopyText();
+    // Reads the rest of the result, keeping the window alive; false when
+    // stopped.
+    bool FetchAll();
+    void StopFetch() { stopFetch_ = true; }
+    bool Fetching() const { return fetching_; }
+    // Puts the text into the cell being edited; false when no cell is.
+    bool PasteIntoEditor(const QString& text);
+
+    // Widens the indicator column for the record number (never narrower).
+    void FitIndicator(int64_t recordNumber);
+
+signals:
+    void FetchProgress();
+
+private:
+    void SetMode(TGridSelectMode mode, int column, int row);
+    void ColumnClicked(int column);
+    void RowClicked(int row);
+
+    TSqlResultModel* model_ = nullptr;
+    TDBGridSelectOptions options_;
+    int indicatorWidth_ = 30;
+    bool stopFetch_ = false;
+    bool fetching_ = false;
+};
+
+}  // namespace tessaport

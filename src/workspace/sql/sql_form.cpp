@@ -1,0 +1,551 @@
+#include "workspace/sql/sql_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "db/access/db_access.h"
+#include "db/db_dictionary.h"
+#include "db/db_object_factory.h"
+#include "log/log.h"
+#include "platform/strings.h"
+#include "ui_sql_form.h"
+#include "workspace/qt_text.h"
+#include "workspace/sql/defined_values_parser.h"
+#include "workspace/sql/pan_db_grid.h"
+#include "workspace/sql/sql_editor.h"
+#include "workspace/sql/sql_mru_list.h"
+#include "workspace/sql/sql_result_model.h"
+#include "workspace/sql/text_viewer_form.h"
+
+namespace tessaport {
+
+// What a run on the worker thread hands back to the window.
+struct TSqlRunResult {
+    std::unique_ptr<TDBStatement> statement;
+    int64_t recordCount = -1;
+    bool counting = false;
+    std::string error;
+    bool stopped = false;
+};
+
+namespace {
+
+constexpr const char* kStoppedText = "Stopped by the user: the statement was cancelled.";
+constexpr const char* kBusyText = "Another statement is still running on this database.";
+constexpr int kMaxColumnWidth = 200;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A count that the database cannot compute leaves the result without one.
+bool IsCountFailure(const std::string& message) {
+    const std::string trimmed = Trim(message);
+    return StartsWith(trimmed, "23") || StartsWith(trimmed, "Cannot access field 'count(*)' as type Integer");
+}
+
+QString Seconds(qint64 milliseconds) {
+    return QString::number(static_cast<double>(milliseconds) / 1000.0);
+}
+
+
+}  // namespace
+
+TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TSqlForm>()),
+      factory_(&factory),
+      mruList_(std::make_unique<TSqlMruList>()),
+      textViewer_(std::make_unique<TTextViewerForm>(this)) {
+    ui_->setupUi(this);
+    SetupSqlEditor(*ui_->edtSql);
+    ui_->edtSql->setMinimumHeight(150);
+    ui_->splMain->setSizes({150, 280});
+    ui_->splMain->setStretchFactor(1, 1);
+    ui_->tbLoad->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    ui_->tbSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui_->actClear->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    ui_->actRunSql->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui_->actStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    ui_->btnWrap->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    ui_->btnClear->setDefaultAction(ui_->actClear);
+    ui_->btnRun->setDefaultAction(ui_->actRunSql);
+    ui_->btnStop->setDefaultAction(ui_->actStop);
+    ui_->actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    for (QAction* action : {ui_->actRunSql, ui_->actStop, ui_->actClear}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    ui_->actStop->setEnabled(false);
+    status_ = new QLabel(ui_->SqlStatusBar);
+    status_->setObjectName("pnlStatus");
+    fetched_ = new QLabel(ui_->SqlStatusBar);
+    fetched_->setObjectName("pnlFetched");
+    ui_->SqlStatusBar->addWidget(status_, 1);
+    ui_->SqlStatusBar->addPermanentWidget(fetched_);
+    ui_->SqlStatusBar->setSizeGripEnabled(false);
+
+    ui_->SqlGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui_->SqlGrid->addActions({ui_->Font1, ui_->actCopyGrid, ui_->actPasteGrid});
+    BuildNavigator();
+    ShowGrid(false);
+
+    connect(ui_->tbLoad, &QToolButton::clicked, this, &TSqlForm::tbLoadClick);
+    connect(ui_->tbSave, &QToolButton::clicked, this, &TSqlForm::tbSaveClick);
+    connect(ui_->actClear, &QAction::triggered, this, [this] { ui_->edtSql->clear(); });
+    connect(ui_->actRunSql, &QAction::triggered, this, &TSqlForm::actRunSqlExecute);
+    connect(ui_->actStop, &QAction::triggered, this, &TSqlForm::actStopExecute);
+    connect(ui_->btnWrap, &QToolButton::toggled, this, [this](bool down) {
+        ui_->edtSql->setWrapMode(down ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    });
+    connect(ui_->actCopyGrid, &QAction::triggered, this, &TSqlForm::actCopyGridExecute);
+    connect(ui_->actPasteGrid, &QAction::triggered, this, &TSqlForm::actPasteGridExecute);
+    connect(ui_->Font1, &QAction::triggered, this, &TSqlForm::Font1Click);
+    connect(ui_->SqlGrid, &QTableView::clicked, this, &TSqlForm::SqlGridCellClick);
+    connect(ui_->SqlGrid, &TPanDBGrid::FetchProgress, this, &TSqlForm::UpdateFetched);
+    resize(624, 442);
+}
+
+TSqlForm::~TSqlForm() {
+    if (worker_.joinable()) {
+        stopRequested_ = true;
+        factory_->GetConnection().Cancel();
+        worker_.join();
+        SetConnectionBusy(factory_->GetConnection(), false);
+    }
+    CloseResult();
+}
+
+void TSqlForm::SetFactory(TDBObjectFactory& factory) {
+    CloseResult();
+    factory_ = &factory;
+}
+
+TPanDBGrid& TSqlForm::Grid() {
+    return *ui_->SqlGrid;
+}
+
+void TSqlForm::BuildNavigator() {
+    QToolBar& bar = *ui_->dbnvgr1;
+    bar.setIconSize(QSize(16, 16));
+    auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
+        QAction* action = bar.addAction(style()->standardIcon(icon), hint);
+        action->setObjectName(name);
+        action->setToolTip(hint);
+        return action;
+    };
+    connect(add("nbFirst", tr("First record"), QStyle::SP_MediaSkipBackward), &QAction::triggered, this,
+            [this] { MoveTo(0); });
+    connect(add("nbPrior", tr("Prior record"), QStyle::SP_MediaSeekBackward), &QAction::triggered, this,
+            [this] { MoveTo(ui_->SqlGrid->currentIndex().row() - 1); });
+    connect(add("nbNext", tr("Next record"), QStyle::SP_MediaSeekForward), &QAction::triggered, this,
+            [this] { MoveTo(ui_->SqlGrid->currentIndex().row() + 1); });
+    connect(add("nbLast", tr("Last record"), QStyle::SP_MediaSkipForward), &QAction::triggered, this, [this] {
+        if (model_ != nullptr && ui_->SqlGrid->FetchAll()) MoveTo(model_->rowCount() - 1);
+    });
+    // Results are shown, not written back: a result would have to come from
+    // one table with a key for an edit to find its row again.
+    const QString reason = tr("Editing is not available: this window shows results read-only");
+    for (const auto& [name, icon] : {std::pair{"nbInsert", QStyle::SP_FileDialogNewFolder},
+                                     std::pair{"nbDelete", QStyle::SP_TrashIcon},
+                                     std::pair{"nbEdit", QStyle::SP_FileDialogDetailedView},
+                                     std::pair{"nbPost", QStyle::SP_DialogApplyButton},
+                                     std::pair{"nbCancel", QStyle::SP_DialogCancelButton}}) {
+        QAction* action = add(name, reason, icon);
+        action->setEnabled(false);
+    }
+    connect(add("nbRefresh", tr("Refresh data"), QStyle::SP_BrowserReload), &QAction::triggered, this, [this] {
+        if (!running_ && !lastSql_.empty()) Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
+    });
+}
+
+void TSqlForm::MoveTo(int row) {
+    if (model_ == nullptr || model_->rowCount() == 0) return;
+    while (row >= model_->rowCount() && model_->canFetchMore()) model_->fetchMore();
+    row = std::clamp(row, 0, model_->rowCount() - 1);
+    ui_->SqlGrid->setCurrentIndex(model_->index(row, std::max(0, ui_->SqlGrid->currentIndex().column())));
+    UpdateFetched();
+}
+
+void TSqlForm::LoadSqlFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    SetSqlText(text.str());
+}
+
+void TSqlForm::SetSqlText(const std::string& text) {
+    ui_->edtSql->setText(ToQt(text));
+}
+
+std::string TSqlForm::SqlText() const {
+    return FromQt(ui_->edtSql->text());
+}
+
+std::string TSqlForm::InfoText() const {
+    return FromQt(ui_->memInfo->toPlainText());
+}
+
+std::string TSqlForm::StatusText() const {
+    return FromQt(status_->text());
+}
+
+std::string TSqlForm::FetchedText() const {
+    return FromQt(fetched_->text());
+}
+
+void TSqlForm::ShowGrid(bool grid) {
+    ui_->pnlGrid->setVisible(grid);
+    ui_->pnlInfo->setVisible(!grid);
+}
+
+void TSqlForm::SetInfoColour(const QColor& colour) {
+    QPalette palette = ui_->memInfo->palette();
+    palette.setColor(QPalette::Text, colour);
+    ui_->memInfo->setPalette(palette);
+}
+
+void TSqlForm::AddInfoLine(const QString& line) {
+    ui_->memInfo->appendPlainText(line);
+}
+
+void TSqlForm::CloseResult() {
+    ui_->SqlGrid->SetResult(nullptr);
+    model_.reset();
+    statement_.reset();
+    fetched_->clear();
+}
+
+void TSqlForm::UpdateFetched() {
+    if (model_ == nullptr) {
+        fetched_->clear();
+        return;
+    }
+    const int64_t fetched = model_->Fetched();
+    int64_t total = model_->RecordCount();
+    if (total < 0 && model_->AllFetched()) total = fetched;
+    fetched_->setText(total >= 0 ? tr("%1 of %2 rows fetched").arg(fetched).arg(total)
+                                 : tr("%1 rows fetched").arg(fetched));
+}
+
+void TSqlForm::actRunSqlExecute() {
+    if (running_) return;
+    totalAffected_ = 0;
+    elapsed_.start();
+    status_->clear();
+    ui_->memInfo->setPlainText(tr("Executing..."));
+    SetInfoColour(Qt::black);
+    const std::string sql = FromQt(ui_->edtSql->hasSelectedText() ? ui_->edtSql->selectedText() : ui_->edtSql->text());
+    bool counting = false;
+    try {
+        counting = factory_->GetDictionary().CanUseRecordCount(sql);
+    } catch (const std::exception&) {
+        counting = false;
+    }
+    Execute(sql, counting);
+}
+
+std::string TSqlForm::AskValue(const std::string& name) {
+    QInputDialog dialog(this);
+    dialog.setObjectName("dlgSetValue");
+    dialog.setWindowTitle(tr("Set Value"));
+    dialog.setLabelText(ToQt("Enter value for \"" + name + "\""));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return FromQt(dialog.textValue());
+}
+
+void TSqlForm::Execute(const std::string& sql, bool countRecords) {
+    TDBConnection& connection = factory_->GetConnection();
+    if (ConnectionBusy(connection)) {
+        ui_->memInfo->setPlainText(tr(kBusyText));
+        SetInfoColour(Qt::red);
+        ShowGrid(false);
+        return;
+    }
+    lastSql_ = sql;
+    TLog::GetGlobalLogger().Debug(sql);
+    ui_->edtSql->viewport()->setCursor(Qt::WaitCursor);
+    SetInfoColour(Qt::black);
+    ShowGrid(false);
+
+    TDefinedValuesParser parser;
+    parser.CollectDefines(sql);
+    std::string text = parser.Substitute(sql);
+    for (const std::string& name : TDefinedValuesParser::References(text))
+        text = TDefinedValuesParser::ReplaceReference(std::move(text), name, AskValue(name));
+
+    std::string head = Trim(text);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool pragma = StartsWith(head, "pragma");
+    const bool query = pragma || StartsWith(head, "select");
+    const bool counting = countRecords && !pragma;
+
+    CloseResult();
+    ++runNumber_;
+    running_ = true;
+    stopRequested_ = false;
+    SetConnectionBusy(connection, true);
+    ui_->actRunSql->setEnabled(false);
+    ui_->actStop->setEnabled(true);
+    status_->setText(tr("Running..."));
+
+    worker_ = std::thread([this, &connection, text = std::move(text), query, counting] {
+        auto result = std::make_shared<TSqlRunResult>();
+        result->counting = counting;
+        try {
+            result->statement = connection.CreateStatement();
+            TDBStatement& statement = *result->statement;
+            statement.SetOption("FetchAll", "False");
+            statement.SetFetchRows(TSqlResultModel::kFetchBlock);
+            statement.SetQueryRecCount(counting);
+            if (query) {
+                statement.SetSql(text);
+                statement.Execute();
+            } else {
+                TDBScript script(connection);
+                script.SetSql(text);
+                script.SetDataSet(&statement);
+                script.SetErrorHandler([this](const std::string& failed, const std::string& message) {
+                    if (stopRequested_) return TScriptErrorAction::Fail;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, failed, message] {
+                            AddInfoLine(ToQt(message));
+                            AddInfoLine(ToQt("Statement: " + failed));
+                            AddInfoLine(QString());
+                            SetInfoColour(Qt::red);
+                        },
+                        Qt::QueuedConnection);
+                    return TScriptErrorAction::Continue;
+                });
+                int64_t total = 0;
+                script.SetStatementDone([this, &total](const std::string&, TDBStatement& done) {
+                    if (done.Active() || done.RowsAffected() <= 0) return;
+                    total += done.RowsAffected();
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, total] {
+                            totalAffected_ = total;
+                            if (total % 1000 != 0) return;
+                            // The progress line replaces the first line only: the
+                            // messages of failed statements below it stay.
+                            QTextCursor cursor(ui_->memInfo->document()->firstBlock());
+                            cursor.select(QTextCursor::BlockUnderCursor);
+                            cursor.insertText(tr("Executing... %1 Affected").arg(total));
+                        },
+                        Qt::QueuedConnection);
+                });
+                script.Execute();
+            }
+            // A script's last statement may leave a result as well.
+            if (counting && statement.Active()) {
+                try {
+                    result->recordCount = statement.RecordCount();
+                } catch (const std::exception& e) {
+                    if (stopRequested_ || !IsCountFailure(e.what())) throw;
+                    result->counting = false;
+                }
+            }
+        } catch (const std::exception& e) {
+            result->error = e.what();
+        }
+        result->stopped = stopRequested_;
+        QMetaObject::invokeMethod(this, [this, result] { Finished(result); }, Qt::QueuedConnection);
+    });
+}
+
+void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
+    if (worker_.joinable()) worker_.join();
+    SetConnectionBusy(factory_->GetConnection(), false);
+    running_ = false;
+    ui_->actRunSql->setEnabled(true);
+    ui_->actStop->setEnabled(false);
+    ui_->edtSql->viewport()->unsetCursor();
+    status_->clear();
+
+    // The "Executing..." line goes.
+    QTextCursor cursor(ui_->memInfo->document()->firstBlock());
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    cursor.deleteChar();
+    const QString seconds = Seconds(elapsed_.elapsed());
+
+    if (!result->error.empty()) {
+        AddInfoLine(ToQt(result->error));
+        if (result->stopped) AddInfoLine(tr(kStoppedText));
+        SetInfoColour(Qt::red);
+        ShowGrid(false);
+    } else if (result->statement != nullptr && result->statement->Active()) {
+        statement_ = std::move(result->statement);
+        model_ = std::make_unique<TSqlResultModel>(*statement_, result->counting ? result->recordCount : -1);
+        connect(model_.get(), &TSqlResultModel::FetchedChanged, this, &TSqlForm::UpdateFetched);
+        ui_->SqlGrid->SetResult(model_.get());
+        model_->fetchMore();
+        ShowGrid(true);
+        ui_->SqlGrid->resizeColumnsToContents();
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (ui_->SqlGrid->columnWidth(c) > kMaxColumnWidth) ui_->SqlGrid->setColumnWidth(c, kMaxColumnWidth);
+        }
+        QString text;
+        if (result->counting) text = QString::number(result->recordCount) + " record(s)  ";
+        status_->setText(text + seconds + " second(s)");
+        UpdateFetched();
+    } else {
+        ShowGrid(false);
+        AddInfoLine(QString::number(totalAffected_) + " Affected");
+        AddInfoLine(seconds + " seconds. ");
+    }
+    emit RunFinished();
+}
+
+void TSqlForm::actStopExecute() {
+    if (ui_->SqlGrid->Fetching()) ui_->SqlGrid->StopFetch();
+    if (!running_) return;
+    stopRequested_ = true;
+    status_->setText(tr("Stopping..."));
+    factory_->GetConnection().Cancel();
+    // A cancel that came before the statement reached the database is lost;
+    // asking again until the run ends catches that.
+    auto* again = new QTimer(this);
+    connect(again, &QTimer::timeout, this, [this, again, run = runNumber_] {
+        if (running_ && run == runNumber_) {
+            factory_->GetConnection().Cancel();
+            return;
+        }
+        again->stop();
+        again->deleteLater();
+    });
+    again->start(200);
+}
+
+void TSqlForm::RunModal() {
+    setParent(nullptr);
+    setWindowFlags(Qt::Window);
+    setWindowModality(Qt::ApplicationModal);
+    resize(624, 442);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    hide();
+    actRunSqlExecute();
+    show();
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(this, &TSqlForm::RunFinished, &loop, [] {});
+    while (isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TSqlForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ui_->edtSql->setFocus();
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (worker_.joinable()) {
+        stopRequested_ = true;
+        factory_->GetConnection().Cancel();
+        worker_.join();
+        SetConnectionBusy(factory_->GetConnection(), false);
+        running_ = false;
+    }
+    CloseResult();
+    QWidget::closeEvent(event);
+}
+
+std::string ChooseSqlFile(QWidget* parent, bool forSaving) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName(forSaving ? "dlgSaveSql" : "dlgOpenSql");
+    if (forSaving)
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    else
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("sql");
+    dialog.setNameFilter(QStringLiteral("Sql file (*.sql)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return FromQt(dialog.selectedFiles().first());
+}
+
+void TSqlForm::tbLoadClick() {
+    const std::string path = ChooseSqlFile(this, false);
+    if (path.empty()) return;
+    LoadSqlFile(path);
+    mruList_->AddFile(path);
+}
+
+void TSqlForm::tbSaveClick() {
+    if (ui_->edtSql->text().isEmpty()) return;
+    const std::string path = ChooseSqlFile(this, true);
+    if (path.empty()) return;
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << SqlText();
+        if (!file) {
+            QMessageBox::critical(this, tr("Tessaport"), ToQt("Cannot write " + path));
+            return;
+        }
+    }
+    mruList_->AddFile(path);
+    QMessageBox::information(this, tr("Tessaport"), ToQt("Sql File \"" + path + "\" Saved"));
+}
+
+void TSqlForm::actCopyGridExecute() {
+    if (model_ == nullptr || model_->rowCount() == 0) return;
+    const QModelIndex current = ui_->SqlGrid->currentIndex();
+    ui_->SqlGrid->viewport()->setCursor(Qt::WaitCursor);
+    ui_->actStop->setEnabled(true);
+    const std::string text = ui_->SqlGrid->CopyText();
+    ui_->actStop->setEnabled(running_);
+    ui_->SqlGrid->viewport()->unsetCursor();
+    if (current.isValid()) ui_->SqlGrid->setCurrentIndex(current);
+    UpdateFetched();
+    if (!text.empty() || ui_->SqlGrid->SelectOptions().mode == TGridSelectMode::Cell)
+        QApplication::clipboard()->setText(ToQt(text));
+}
+
+void TSqlForm::actPasteGridExecute() {
+    if (!ui_->SqlGrid->PasteIntoEditor(QApplication::clipboard()->text()))
+        QMessageBox::critical(this, tr("Tessaport"), tr("Dataset not in edit or insert mode"));
+}
+
+void TSqlForm::Font1Click() {
+    bool chosen = false;
+    const QFont font = QFontDialog::getFont(&chosen, ui_->SqlGrid->font(), this);
+    if (chosen) ui_->SqlGrid->setFont(font);
+}
+
+void TSqlForm::SqlGridCellClick(const QModelIndex& index) {
+    if (model_ == nullptr || !index.isValid()) return;
+    const TFieldType kind = model_->Field(index.column()).kind;
+    std::string text;
+    if (IsTextBlob(kind))
+        text = model_->Text(index.row(), index.column());
+    else if (IsBinaryBlob(kind))
+        text = TSqlResultModel::Hex(model_->Text(index.row(), index.column()));
+    else
+        return;
+    textViewer_->SetText(ToQt(text));
+    textViewer_->move(window()->geometry().center() - textViewer_->rect().center());
+    textViewer_->exec();
+}
+
+}  // namespace tessaport

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace Ui {
+class TSqlForm;
+}
+
+class QLabel;
+
+namespace tessaport {
+
+class TDBObjectFactory;
+class TDBStatement;
+class TPanDBGrid;
+class TSqlMruList;
+class TSqlResultModel;
+class TTextViewerForm;
+struct TSqlRunResult;
+
+// The window in which the user types and runs SQL on one database: a query
+// shows its rows in the grid, other statements what they affected. A run
+// goes on a worker thread so the window stays alive and can stop it.
+class TSqlForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSqlForm(TDBObjectFactory& factory, QWidget* parent = nullptr);
+    ~TSqlForm() override;
+
+    void SetFactory(TDBObjectFactory& factory);
+    void LoadSqlFile(const std::string& path);
+    void SetSqlText(const std::string& text);
+    std::string SqlText() const;
+    void actRunSqlExecute();
+    // Asks the running statement to stop.
+    void actStopExecute();
+    // As a top-level window of its own: runs the text, then shows modally.
+    void RunModal();
+
+    bool Running() const { return running_; }
+    TPanDBGrid& Grid();
+    TSqlResultModel* Result() const { return model_.get(); }
+    std::string InfoText() const;
+    std::string StatusText() const;
+    std::string FetchedText() const;
+
+signals:
+    void RunFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Execute(const std::string& sql, bool countRecords);
+    void Finished(const std::shared_ptr<TSqlRunResult>& result);
+    void CloseResult();
+    void ShowGrid(bool grid);
+    void SetInfoColour(const QColor& colour);
+    void AddInfoLine(const QString& line);
+    void UpdateFetched();
+    std::string AskValue(const std::string& name);
+    void tbLoadClick();
+    void tbSaveClick();
+    void actCopyGridExecute();
+    void actPasteGridExecute();
+    void Font1Click();
+    void SqlGridCellClick(const QModelIndex& index);
+    void BuildNavigator();
+    void MoveTo(int row);
+
+    std::unique_ptr<Ui::TSqlForm> ui_;
+    TDBObjectFactory* factory_;
+    std::unique_ptr<TSqlMruList> mruList_;
+    std::unique_ptr<TTextViewerForm> textViewer_;
+    std::unique_ptr<TDBStatement> statement_;
+    std::unique_ptr<TSqlResultModel> model_;
+    QLabel* status_ = nullptr;
+    QLabel* fetched_ = nullptr;
+    std::thread worker_;
+    std::atomic<bool> stopRequested_ = false;
+    bool running_ = false;
+    int runNumber_ = 0;
+    int64_t totalAffected_ = 0;
+    QElapsedTimer elapsed_;
+    std::string lastSql_;
+};
+
+// The open or save dialog for SQL files; empty when cancelled.
+std::string ChooseSqlFile(QWidget* parent, bool forSaving);
+
+}  // namespace tessaport

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaport {
+
+class TDBConnection;
+class TDBStatement;
+struct TDBFieldDef;
+
+// Connections with a statement running on a worker thread. A connection
+// serves one thread at a time, so while it is busy no other run starts on it
+// and no grid reads more rows from it. Window thread only.
+void SetConnectionBusy(const TDBConnection& connection, bool busy);
+bool ConnectionBusy(const TDBConnection& connection);
+
+// The rows of an open result, read from its cursor only as the grid needs
+// them: the view asks for more as it scrolls, so a result of a million rows
+// shows its first rows at once and holds only what was scrolled to.
+class TSqlResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kFetchBlock = 256;
+
+    // The statement stays owned by the caller and open while the model lives.
+    // recordCount: the result's rows, or -1 when not known.
+    TSqlResultModel(TDBStatement& statement, int64_t recordCount, QObject* parent = nullptr);
+    ~TSqlResultModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+    int64_t Fetched() const { return static_cast<int64_t>(rows_.size()); }
+    int64_t RecordCount() const { return recordCount_; }
+    bool AllFetched() const;
+    const TDBFieldDef& Field(int column) const;
+    // The value as text; empty for NULL.
+    const std::string& Text(int row, int column) const;
+    bool IsNull(int row, int column) const;
+
+    // Two upper-case hexadecimal digits per byte, no separators.
+    static std::string Hex(std::string_view bytes);
+
+    // Columns drawn in the selection colour: one column, or all of them.
+    void SetHighlight(int column, bool all);
+
+signals:
+    void FetchedChanged();
+
+private:
+    using TRow = std::vector<std::optional<std::string>>;
+
+    TDBStatement& statement_;
+    int64_t recordCount_;
+    std::vector<TRow> rows_;
+    int highlightColumn_ = -1;
+    bool highlightAll_ = false;
+};
+
+}  // namespace tessaport
