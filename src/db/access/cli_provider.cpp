@@ -229,7 +229,10 @@ struct TCliColumn {
     bool bound = false;
     std::vector<char> data;
     std::vector<SQLLEN> indicators;
+    // The value read by pieces: longLength bytes of longValue, whose size only
+    // grows, so a row does not pay for clearing a whole piece again.
     std::string longValue;
+    size_t longLength = 0;
     bool longNull = false;
     char text[48] = {};
 };
@@ -784,7 +787,7 @@ void TCliStatement::ReadLong(TCliColumn& column, SQLUSMALLINT number) {
     size_t have = 0;
     column.longNull = false;
     for (;;) {
-        column.longValue.resize(have + piece);
+        if (column.longValue.size() < have + piece) column.longValue.resize(have + piece);
         SQLLEN indicator = 0;
         const SQLRETURN rc = Api().GetData(stmt_, number, column.cType, column.longValue.data() + have,
                                            static_cast<SQLLEN>(piece), &indicator);
@@ -804,7 +807,7 @@ void TCliStatement::ReadLong(TCliColumn& column, SQLUSMALLINT number) {
         have += indicator == SQL_NO_TOTAL ? usable : std::min(static_cast<size_t>(indicator), usable);
         break;
     }
-    column.longValue.resize(have);
+    column.longLength = have;
 }
 
 void TCliStatement::Next() {
@@ -833,7 +836,9 @@ bool TCliStatement::IsNull(int index) {
 
 std::string_view TCliStatement::Text(int index) {
     TCliColumn& column = Current(index);
-    if (column.isLong) return column.longNull ? std::string_view() : std::string_view(column.longValue);
+    if (column.isLong) {
+        return column.longNull ? std::string_view() : std::string_view(column.longValue.data(), column.longLength);
+    }
     const SQLLEN indicator = Indicator(column);
     if (indicator == SQL_NULL_DATA) return {};
     const char* cell = Cell(column);
