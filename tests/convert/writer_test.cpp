@@ -128,6 +128,37 @@ TEST_F(Writers, BinaryValuesArriveByteForByte) {
     EXPECT_EQ(statement->Text(2), "261");
 }
 
+// Large objects go through the one prepared statement row after row: a
+// shorter value after a longer one, empty and NULL values, and the insert an
+// upsert runs when its update found no row, all keep exactly their bytes.
+TEST_F(Writers, LargeObjectsOfEveryRowReachTheirColumnsThroughOneStatement) {
+    const std::string big(70000, 'x');
+    const std::string bytes = std::string("\0\x01\xff'", 4) + std::string(3000, '\x7f');
+    auto table = Table("Append", {"ID", "BIN", "M"});
+    auto writer = Writer(*table);
+    WriteRows(*writer, {{V("1"), V(bytes), V(big)},
+                        {V("2"), V("ab"), V("it's")},
+                        {V("3"), kNull, V("")},
+                        {V("4"), V(""), kNull}});
+    EXPECT_EQ(Query("select ID, length(BIN), typeof(BIN), hex(BIN) = '6162', length(M), M = 'it''s' from T "
+                    "order by ID"),
+              (std::vector<std::string>{"1|3004|blob|0|70000|0", "2|2|blob|1|4|1", "3|<null>|null|0|0|0",
+                                        "4|0|blob|0|<null>|<null>"}));
+    auto statement = factory->GetConnection().CreateStatement();
+    statement->SetSql("select BIN, M from T where ID = 1");
+    statement->Open();
+    EXPECT_EQ(statement->Bytes(0), bytes);
+    EXPECT_EQ(statement->Text(1), big);
+
+    Exec("delete from T");
+    Exec("insert into T (ID, I, BIN, M) values (10, 1, x'00', 'old')");
+    auto upsert = Table("Upsert", {"I", "BIN", "M"}, "I");
+    auto upsertWriter = Writer(*upsert);
+    WriteRows(*upsertWriter, {{V("1"), V(bytes), V("new")}, {V("2"), V("zz"), V(big)}, {V("3"), kNull, kNull}});
+    EXPECT_EQ(Query("select I, length(BIN), typeof(BIN), length(M) from T order by I"),
+              (std::vector<std::string>{"1|3004|blob|3", "2|2|blob|70000", "3|<null>|null|<null>"}));
+}
+
 TEST_F(Writers, LoadTypesReplaceUpdateAndUpsert) {
     Exec("insert into T (ID, S) values (1, 'old one'), (2, 'old two'), (9, 'gone')");
     {
