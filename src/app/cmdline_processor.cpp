@@ -296,7 +296,7 @@ const std::vector<std::string>& KnownParameterNames() {
         "logfile",      "session",       "workspace",    "source_sql",      "dest_sql",      "sql",
         "db2_username", "username",      "db2_password", "password",        "db2_server",    "server",
         "db2_protocol", "protocol",      "db2_hostname", "hostname",        "db2_port",      "port",
-        "db2_unicode",  "sqlite_password", "sqlite_database", "database",   "sqlite_unicode"};
+        "db2_unicode",  "db2_connect_keywords", "sqlite_password", "sqlite_database", "database", "sqlite_unicode"};
     return names;
 }
 
@@ -329,6 +329,9 @@ std::string UsageText(const std::string& programName) {
            "  db2_protocol=NAME     TCPIP, or Standard for a local or catalogued database;\n"
            "                        default TCPIP when a host is given (short: protocol)\n"
            "  db2_unicode=BOOL      use Unicode\n"
+           "  db2_connect_keywords=KEY=VALUE;...\n"
+           "                        more keywords for the CLI driver's connection text\n"
+           "                        (a value in braces may hold \";\")\n"
            "\n"
            "SQLite target logon:\n"
            "  sqlite_database=FILE  SQLite file; a missing file is created (short: database)\n"

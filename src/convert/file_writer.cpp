@@ -86,20 +86,11 @@ void TFlatFileWriter::WriteText(std::string_view text) {
             WriteBytes(text);
             return;
         case TFileEncoding::Utf16LE:
-        case TFileEncoding::Utf16BE: {
-            const std::u16string wide = Utf8ToUtf16(text);
+        case TFileEncoding::Utf16BE:
             converted_.clear();
-            converted_.reserve(wide.size() * 2);
-            const bool little = form_ == TFileEncoding::Utf16LE;
-            for (const char16_t unit : wide) {
-                const char low = static_cast<char>(unit & 0xFF);
-                const char high = static_cast<char>(unit >> 8);
-                converted_ += little ? low : high;
-                converted_ += little ? high : low;
-            }
+            AppendUtf16Bytes(converted_, text, form_ == TFileEncoding::Utf16LE);
             WriteBytes(converted_);
             return;
-        }
     }
 }
 

@@ -20,14 +20,19 @@ public:
     void SetTableStruct(TDBTableStruct* table);
     void InitBySourceTableStruct(TTableStruct& source) override;
     void BeforeWork() override;
-    void StartRow() override { rowText_ = pattern_; }
+    void StartRow() override;
     void SetValue(int index, std::string_view value, bool isNull) override;
-    void Write() override { WriteText(rowText_); }
+    void Write() override;
+    void AfterWork() override;
 
 private:
+    // Rows gather in one buffer that goes to the file in blocks of about
+    // this size, always ending with a whole row.
+    static constexpr size_t kBlockSize = 1 << 20;
+
     std::unique_ptr<TSqlCreator> creator_;
     TDBTableStruct* table_ = nullptr;
-    std::string pattern_;
+    std::string block_;
 };
 
 }  // namespace tessaport

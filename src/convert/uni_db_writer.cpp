@@ -74,10 +74,6 @@ std::string TUniDBWriter::Description() {
     return "To Table: " + Creator().QualifiedTableName();
 }
 
-bool TUniDBWriter::CanPrepare() {
-    return !Creator().HasBlobFields();
-}
-
 void TUniDBWriter::FailWith(const std::string& message) const {
     throw TError((statement_ ? statement_->Sql() : std::string()) + "\r\n" + message);
 }
@@ -114,11 +110,13 @@ void TUniDBWriter::PrepareStatement() {
     statement_ = connection_->CreateStatement();
     statement_->SetSql(Creator().GetSql());
     try {
-        if (CanPrepare()) statement_->Prepare();
+        // Large objects are bound as parameters like every other value: one
+        // prepared statement serves all rows of every table.
+        statement_->Prepare();
         if (Creator().InsertsWhenNothingUpdated()) {
             insertStatement_ = connection_->CreateStatement();
             insertStatement_->SetSql(Creator().InsertSql());
-            if (CanPrepare()) insertStatement_->Prepare();
+            insertStatement_->Prepare();
         }
         if (useTransaction_) connection_->StartTransaction();
         params_.assign(columnCount_, -1);
@@ -299,7 +297,7 @@ void TUniDBWriter::ExecuteRow() {
 
 void TUniDBWriter::FinishStatement() {
     if (useTransaction_ && connection_->InTransaction()) CommitTransaction(false, false);
-    if (statement_ && CanPrepare() && statement_->Prepared()) statement_->Unprepare();
+    if (statement_ && statement_->Prepared()) statement_->Unprepare();
     if (insertStatement_ && insertStatement_->Prepared()) insertStatement_->Unprepare();
 }
 

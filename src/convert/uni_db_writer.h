@@ -61,7 +61,6 @@ public:
 protected:
     virtual void PrepareStatement();
     virtual void FinishStatement();
-    virtual bool CanPrepare();
     virtual void ReleaseStatement();
 
 private:

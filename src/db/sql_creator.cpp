@@ -500,10 +500,17 @@ std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::
 }
 
 std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::string_view value, bool isNull) {
+    const std::string_view pattern = Literal(index, value, isNull);
+    return Replaced(sql, pattern, literal_);
+}
+
+std::string_view TSqlCreator::Literal(size_t index, std::string_view value, bool isNull) {
     if (index >= columns_.size()) throw TError("TSqlCreator.BindLiteral: no column " + std::to_string(index));
     const TColumn& column = columns_[index];
-    if (isNull || IsNullMarkerAt(index, value))
-        return Replaced(sql, column.isDate ? valueExpressions_.at(index) : references_.at(index), "null");
+    if (isNull || IsNullMarkerAt(index, value)) {
+        literal_ = "null";
+        return column.isDate ? valueExpressions_.at(index) : references_.at(index);
+    }
     literal_.clear();
     std::string_view pattern = references_.at(index);  // the parameter reference: ":" + name
 
@@ -527,6 +534,7 @@ std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::
         NumberLiteral(index, value);
     } else if (BindsAsBytes(column.kind)) {
         static constexpr char kHex[] = "0123456789ABCDEF";
+        literal_.reserve(value.size() * 2 + 3);
         literal_ = "X'";
         for (const char c : value) {
             const auto byte = static_cast<unsigned char>(c);
@@ -539,7 +547,105 @@ std::string TSqlCreator::BindLiteral(const std::string& sql, size_t index, std::
         AppendPrepared(literal_, value, false);
         literal_ += "'";
     }
-    return Replaced(sql, pattern, literal_);
+    return pattern;
+}
+
+void TSqlCreator::SplitScript(const std::string& sql) {
+    // A date column's slot is its whole value expression: an empty date
+    // replaces all of it, any other date only the reference inside.
+    std::vector<std::string_view> patterns;
+    expressionPieces_.assign(columns_.size(), {});
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].isDate) {
+            patterns.push_back(valueExpressions_.at(i));
+            expressionPieces_[i] = SplitOn(valueExpressions_.at(i), {references_.at(i)});
+        } else {
+            patterns.push_back(references_.at(i));
+        }
+    }
+    scriptPieces_ = SplitOn(sql, patterns);
+    scriptSlots_.assign(columns_.size(), TScriptSlot());
+}
+
+void TSqlCreator::SetScriptValue(size_t index, std::string_view value, bool isNull) {
+    if (index >= scriptSlots_.size()) throw TError("TSqlCreator.BindLiteral: no column " + std::to_string(index));
+    TScriptSlot& slot = scriptSlots_[index];
+    if (slot.set) return;
+    const std::string_view pattern = Literal(index, value, isNull);
+    slot.literal.assign(literal_);
+    slot.wholeExpression = columns_[index].isDate && pattern.data() == valueExpressions_[index].data();
+    slot.set = true;
+}
+
+void TSqlCreator::StartScriptRow() {
+    for (TScriptSlot& slot : scriptSlots_) slot.set = false;
+}
+
+void TSqlCreator::AppendScriptRow(std::string& out) const {
+    for (const TScriptPiece& piece : scriptPieces_) {
+        if (piece.column == TScriptPiece::kText || !scriptSlots_[piece.column].set) {
+            out.append(piece.text);
+            continue;
+        }
+        const TScriptSlot& slot = scriptSlots_[piece.column];
+        if (!columns_[piece.column].isDate || slot.wholeExpression) {
+            out.append(slot.literal);
+            continue;
+        }
+        for (const TScriptPiece& part : expressionPieces_[piece.column])
+            out.append(part.column == TScriptPiece::kText ? part.text : slot.literal);
+    }
+}
+
+std::vector<TSqlCreator::TScriptPiece> TSqlCreator::SplitOn(const std::string& sql,
+                                                             const std::vector<std::string_view>& patterns) {
+    std::vector<TScriptPiece> pieces;
+    const auto matchAt = [&](size_t i) -> size_t {
+        for (size_t c = 0; c < patterns.size(); ++c) {
+            const std::string_view pattern = patterns[c];
+            if (pattern.empty() || sql.compare(i, pattern.size(), pattern) != 0) continue;
+            const size_t after = i + pattern.size();
+            if (IsNameChar(pattern.back()) && after < sql.size() && IsNameChar(sql[after])) continue;
+            return c;
+        }
+        return TScriptPiece::kText;
+    };
+    enum class TState { Outside, Single, Double, Bracket } state = TState::Outside;
+    size_t copied = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        switch (state) {
+            case TState::Outside: {
+                if (c == '\'') state = TState::Single;
+                else if (c == '"') state = TState::Double;
+                else if (c == '[') state = TState::Bracket;
+                else if (const size_t column = matchAt(i); column != TScriptPiece::kText) {
+                    if (i > copied) pieces.push_back({TScriptPiece::kText, sql.substr(copied, i - copied)});
+                    pieces.push_back({column, std::string(patterns[column])});
+                    i += patterns[column].size() - 1;
+                    copied = i + 1;
+                }
+                break;
+            }
+            case TState::Single:
+                if (c == '\'') {
+                    if (i + 1 < sql.size() && sql[i + 1] == '\'') ++i;
+                    else state = TState::Outside;
+                }
+                break;
+            case TState::Double:
+                if (c == '"') {
+                    if (i + 1 < sql.size() && sql[i + 1] == '"') ++i;
+                    else state = TState::Outside;
+                }
+                break;
+            case TState::Bracket:
+                if (c == ']') state = TState::Outside;
+                break;
+        }
+    }
+    if (copied < sql.size()) pieces.push_back({TScriptPiece::kText, sql.substr(copied)});
+    return pieces;
 }
 
 std::string TSqlCreator::Replaced(const std::string& sql, std::string_view pattern, std::string_view literal) {

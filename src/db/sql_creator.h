@@ -130,6 +130,19 @@ public:
     // The same for a value whose NULL travels beside its text.
     std::string BindLiteral(const std::string& sql, size_t index, std::string_view value, bool isNull);
 
+    // ---- script rows: the statement split once, the literals filled per row
+    // Splits the statement (valid after Prepare) into literal text and the
+    // value slots BindLiteral would replace.
+    void SplitScript(const std::string& sql);
+    // Empties the slots for the next row.
+    void StartScriptRow();
+    // Fills the index-th column's slots of the current row with the value's
+    // literal, as BindLiteral does; a column keeps its first value of a row.
+    void SetScriptValue(size_t index, std::string_view value, bool isNull);
+    // Appends the current row's statement to out; a slot without a value
+    // keeps its parameter text.
+    void AppendScriptRow(std::string& out) const;
+
     // ---- names
     // The statement parameter name of a column (at most 30 characters, ends in "_0").
     static std::string SafeParamName(std::string_view column);
@@ -137,6 +150,19 @@ public:
     static std::string NextUniqueName(const std::string& name, int maximum, int reserve);
 
 private:
+    // A piece of a split statement: literal text, or a column's value slot
+    // whose text is what the statement holds there.
+    struct TScriptPiece {
+        static constexpr size_t kText = static_cast<size_t>(-1);
+        size_t column = kText;
+        std::string text;
+    };
+    // A column's literal in the current row.
+    struct TScriptSlot {
+        std::string literal;
+        bool set = false;
+        bool wholeExpression = false;  // replaces the value expression, not the reference in it
+    };
     struct TColumn {
         bool isDate = false;
         bool isNumber = false;
@@ -153,6 +179,13 @@ private:
     size_t KeyIndex(std::string_view operation) const;
     void NoticeRounding(size_t index);
     static std::string Replaced(const std::string& sql, std::string_view pattern, std::string_view literal);
+    // Sets literal_ to the value's literal and gives the text it replaces:
+    // the parameter reference or, for NULL in a date column, its value
+    // expression.
+    std::string_view Literal(size_t index, std::string_view value, bool isNull);
+    // The pieces of sql around whole occurrences, outside quoted texts and
+    // names, of the patterns (one per column, the first that fits wins).
+    static std::vector<TScriptPiece> SplitOn(const std::string& sql, const std::vector<std::string_view>& patterns);
 
     TTableStruct* struct_ = nullptr;
     std::unique_ptr<TDBHelper> helper_;
@@ -173,6 +206,11 @@ private:
     // Scratch texts of BindLiteral; their capacity is reused row after row.
     std::string prepared_;
     std::string literal_;
+    // The split script statement, each date column's value expression split
+    // around its reference, and the current row's literals.
+    std::vector<TScriptPiece> scriptPieces_;
+    std::vector<std::vector<TScriptPiece>> expressionPieces_;
+    std::vector<TScriptSlot> scriptSlots_;
 };
 
 }  // namespace tessaport

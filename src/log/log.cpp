@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -68,30 +69,75 @@ void TFileLogAppender::Append(const std::string& text) {
     AppendLineToFile(fileName_, text);
 }
 
+namespace {
+
+constexpr std::string_view kCutMarker = "......";
+
+}  // namespace
+
 void TMemoryLogAppender::Append(const std::string& text) {
-    lines_.push_back(LogTimeStamp() + "\t" + text);
-    if (maxSize_ <= 0) return;
-    const std::string all = GetText();
-    if (all.size() <= static_cast<size_t>(maxSize_)) return;
-    // Keep the newest text; the marker usually cuts into an older line.
-    const std::string kept = "......" + all.substr(all.size() - static_cast<size_t>(maxSize_ - 6));
-    lines_.clear();
-    size_t pos = 0;
-    while (pos < kept.size()) {
-        const size_t end = kept.find("\r\n", pos);
-        if (end == std::string::npos) {
-            lines_.push_back(kept.substr(pos));
-            break;
-        }
-        lines_.push_back(kept.substr(pos, end - pos));
-        pos = end + 2;
+    Put(LogTimeStamp());
+    Put("\t");
+    Put(text);
+    Put("\r\n");
+}
+
+void TMemoryLogAppender::Put(std::string_view text) {
+    if (maxSize_ <= 0) {
+        buffer_.append(text);
+        return;
     }
+    const size_t capacity = static_cast<size_t>(maxSize_);
+    if (buffer_.size() < capacity) {
+        const size_t fits = std::min(capacity - buffer_.size(), text.size());
+        buffer_.append(text.substr(0, fits));
+        text.remove_prefix(fits);
+        if (text.empty()) return;
+    }
+    overflowed_ = true;
+    if (text.size() >= capacity) {
+        buffer_.assign(text.substr(text.size() - capacity));
+        oldest_ = 0;
+        return;
+    }
+    const size_t first = std::min(text.size(), capacity - oldest_);
+    std::memcpy(buffer_.data() + oldest_, text.data(), first);
+    std::memcpy(buffer_.data(), text.data() + first, text.size() - first);
+    oldest_ = (oldest_ + text.size()) % capacity;
+}
+
+std::string TMemoryLogAppender::Ordered() const {
+    std::string text;
+    text.reserve(buffer_.size());
+    text.append(buffer_, oldest_, std::string::npos).append(buffer_, 0, oldest_);
+    return text;
 }
 
 std::string TMemoryLogAppender::GetText() const {
+    if (!overflowed_) return buffer_;
+    const size_t keep = buffer_.size() > kCutMarker.size() ? buffer_.size() - kCutMarker.size() : 0;
     std::string text;
-    for (const std::string& line : lines_) text.append(line).append("\r\n");
+    text.reserve(kCutMarker.size() + keep);
+    text.append(kCutMarker);
+    const std::string ordered = Ordered();
+    text.append(ordered, ordered.size() - keep, keep);
     return text;
+}
+
+void TMemoryLogAppender::Clear() {
+    buffer_.clear();
+    oldest_ = 0;
+    overflowed_ = false;
+}
+
+void TMemoryLogAppender::SetMaxSize(int maxSize) {
+    std::string ordered = Ordered();
+    const bool overflowed = overflowed_;
+    Clear();
+    maxSize_ = maxSize;
+    overflowed_ = overflowed;
+    Put(ordered);
+    if (maxSize_ <= 0) overflowed_ = false;
 }
 
 void TLogger::AddAppender(TLogAppender* appender) {

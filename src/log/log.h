@@ -37,19 +37,30 @@ private:
     std::string fileName_;
 };
 
-// Keeps messages in memory, optionally capped to MaxSize characters.
+// Keeps messages in memory, optionally capped to MaxSize characters. Capped,
+// the text lives in a ring of MaxSize characters, so a message costs the same
+// however full the log is.
 class TMemoryLogAppender : public TLogAppender {
 public:
     void Append(const std::string& text) override;
-    // All kept lines, each followed by CR LF.
+    // All kept lines, each followed by CR LF. Once more than MaxSize characters
+    // were appended, the text is "......" followed by the newest MaxSize - 6
+    // characters (the marker usually cuts into an older line).
     std::string GetText() const;
-    void Clear() { lines_.clear(); }
+    void Clear();
 
     int MaxSize() const { return maxSize_; }
-    void SetMaxSize(int maxSize) { maxSize_ = maxSize; }
+    // Keeps the newest text that fits the new size.
+    void SetMaxSize(int maxSize);
 
 private:
-    std::vector<std::string> lines_;
+    void Put(std::string_view text);
+    // The kept characters in order, without the marker.
+    std::string Ordered() const;
+
+    std::string buffer_;
+    size_t oldest_ = 0;        // where the ring's oldest character is, once full
+    bool overflowed_ = false;  // more than MaxSize characters were appended
     int maxSize_ = 0;
 };
 

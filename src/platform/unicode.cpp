@@ -95,6 +95,38 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+void AppendUtf16Bytes(std::string& out, std::string_view text, bool littleEndian) {
+    // Written through a pointer into room made once: a script file passes
+    // here in blocks of a megabyte.
+    const size_t start = out.size();
+    out.resize(start + text.size() * 2);  // no UTF-8 byte gives more than two
+    char* at = out.data() + start;
+    const auto put = [&at, littleEndian](char32_t unit) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>((unit >> 8) & 0xFF);
+        *at++ = littleEndian ? low : high;
+        *at++ = littleEndian ? high : low;
+    };
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            put(byte);
+            ++pos;
+            continue;
+        }
+        const char32_t cp = DecodeUtf8(text, pos);
+        if (cp >= 0x10000) {
+            const char32_t v = cp - 0x10000;
+            put(0xD800 + (v >> 10));
+            put(0xDC00 + (v & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

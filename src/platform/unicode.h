@@ -11,6 +11,9 @@ namespace tessaport {
 // surrogate becomes U+FFFD.
 
 std::u16string Utf8ToUtf16(std::string_view text);
+// Appends the UTF-16 code units of UTF-8 text to out as bytes, low byte
+// first when littleEndian; the same units as Utf8ToUtf16 gives.
+void AppendUtf16Bytes(std::string& out, std::string_view text, bool littleEndian);
 std::string Utf16ToUtf8(std::u16string_view text);
 
 // Appends the UTF-8 form of one code point (U+FFFD for an invalid one).

@@ -10,6 +10,7 @@
 #include "db/access/db_access.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
+#include "db/sql_creator.h"
 #include "db/table_struct.h"
 #include "platform/error.h"
 #include "support/pg_server.h"
@@ -128,6 +129,37 @@ TEST_F(Writers, BinaryValuesArriveByteForByte) {
     EXPECT_EQ(statement->Text(2), "261");
 }
 
+// Large objects go through the one prepared statement row after row: a
+// shorter value after a longer one, empty and NULL values, and the insert an
+// upsert runs when its update found no row, all keep exactly their bytes.
+TEST_F(Writers, LargeObjectsOfEveryRowReachTheirColumnsThroughOneStatement) {
+    const std::string big(70000, 'x');
+    const std::string bytes = std::string("\0\x01\xff'", 4) + std::string(3000, '\x7f');
+    auto table = Table("Append", {"ID", "BIN", "M"});
+    auto writer = Writer(*table);
+    WriteRows(*writer, {{V("1"), V(bytes), V(big)},
+                        {V("2"), V("ab"), V("it's")},
+                        {V("3"), kNull, V("")},
+                        {V("4"), V(""), kNull}});
+    EXPECT_EQ(Query("select ID, length(BIN), typeof(BIN), hex(BIN) = '6162', length(M), M = 'it''s' from T "
+                    "order by ID"),
+              (std::vector<std::string>{"1|3004|blob|0|70000|0", "2|2|blob|1|4|1", "3|<null>|null|0|0|0",
+                                        "4|0|blob|0|<null>|<null>"}));
+    auto statement = factory->GetConnection().CreateStatement();
+    statement->SetSql("select BIN, M from T where ID = 1");
+    statement->Open();
+    EXPECT_EQ(statement->Bytes(0), bytes);
+    EXPECT_EQ(statement->Text(1), big);
+
+    Exec("delete from T");
+    Exec("insert into T (ID, I, BIN, M) values (10, 1, x'00', 'old')");
+    auto upsert = Table("Upsert", {"I", "BIN", "M"}, "I");
+    auto upsertWriter = Writer(*upsert);
+    WriteRows(*upsertWriter, {{V("1"), V(bytes), V("new")}, {V("2"), V("zz"), V(big)}, {V("3"), kNull, kNull}});
+    EXPECT_EQ(Query("select I, length(BIN), typeof(BIN), length(M) from T order by I"),
+              (std::vector<std::string>{"1|3004|blob|3", "2|2|blob|70000", "3|<null>|null|<null>"}));
+}
+
 TEST_F(Writers, LoadTypesReplaceUpdateAndUpsert) {
     Exec("insert into T (ID, S) values (1, 'old one'), (2, 'old two'), (9, 'gone')");
     {
@@ -207,6 +239,90 @@ TEST_F(Writers, ScriptOutputHoldsOneStatementPerRowAndTheDeleteForReplace) {
     script->Execute();
     EXPECT_EQ(Query("select ID, S, D from T order by ID"),
               (std::vector<std::string>{"1|O'Brien|2024-01-02", "2|null|<null>"}));
+}
+
+// The script writer as it first was: the whole statement searched and
+// rewritten for every value, each row written alone. The new writer's file
+// must hold exactly these bytes.
+class TReferenceSqlWriter : public TFlatFileWriter {
+public:
+    explicit TReferenceSqlWriter(TDBTableStruct& table) : table_(table) {
+        creator_.SetTableStruct(&table);
+        SetFieldNames(table.FieldNames);
+    }
+    void BeforeWork() override {
+        OpenFile();
+        creator_.Prepare();
+        if (LowerCase(table_.LoadType) == "replace") WriteText(creator_.DeleteSql() + ";\r\n");
+        pattern_ = creator_.ScriptSql() + ";\r\n";
+    }
+    void StartRow() override { rowText_ = pattern_; }
+    void SetValue(int index, std::string_view value, bool isNull) override {
+        rowText_ = creator_.BindLiteral(rowText_, static_cast<size_t>(index), value, isNull);
+    }
+    void Write() override { WriteText(rowText_); }
+
+private:
+    TDBTableStruct& table_;
+    TSqlCreator creator_;
+    std::string pattern_;
+};
+
+// Writes the rows, leaving out a row whose value cannot be set.
+void WriteScriptRows(TDataWriter& writer, const std::vector<std::vector<std::pair<std::string, bool>>>& rows) {
+    writer.BeforeWork();
+    for (const auto& row : rows) {
+        writer.StartRow();
+        try {
+            for (size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i].first, row[i].second);
+        } catch (const TError&) {
+            continue;
+        }
+        writer.Write();
+    }
+    writer.AfterWork();
+}
+
+TEST_F(Writers, ScriptIsByteForByteTheOneOfRewritingTheStatementPerValue) {
+    std::vector<std::vector<std::pair<std::string, bool>>> rows = {
+        {V("1"), V("(42)"), V("2.5"), V("9007199254740993"), V("2024-01-02"), V("2024-01-02 03:04:05"),
+         V("O'Brien :p_S_0"), V("Grüße\r\nzwei 'Zeilen'"), V(std::string("\0\x01\xff'", 4)), V("True")},
+        {V("2"), V("-"), V("NA"), kNull, V(""), V("n/a"), V("null"), kNull, V(""), V("0")},
+        {V("3"), V("12 apples"), V("1"), V("1"), V("2024-01-02"), kNull, V("x"), V("y"), V("z"), V("1")},
+        {V("4"), V(""), V("1e400"), V("-12"), kNull, V("2020-05-06 07:08:09"), V(""), V("\xc3"), kNull, V("")},
+    };
+    // Enough rows to fill more than one block of the file.
+    for (int i = 5; i < 9000; ++i) {
+        rows.push_back({V(std::to_string(i)), V(std::to_string(i * 7)), V(std::to_string(i) + ".25"), V("5"),
+                        V("2021-03-04"), V("2021-03-04 05:06:07"), V("row " + std::to_string(i)),
+                        V(std::string(120, static_cast<char>('a' + i % 26))), V("bytes"), V("False")});
+    }
+    const std::vector<std::string> columns = {"ID", "I", "F", "B", "D", "TS", "S", "M", "BIN", "FLAG"};
+    struct TCase {
+        const char* loadType;
+        const char* key;
+    };
+    for (const TCase& c : {TCase{"Append", ""}, TCase{"Replace", ""}, TCase{"Update", "ID"}, TCase{"Upsert", "ID"},
+                           TCase{"Upsert", "I"}}) {
+        for (const char* encoding : {"UTF-8", "UTF-8 + BOM", "ANSI", "Unicode", "Unicode Big Endian", ""}) {
+            auto table = Table(c.loadType, columns, c.key);
+            TReferenceSqlWriter reference(*table);
+            reference.SetFileName(dir.File("reference.sql"));
+            reference.SetEncoding(encoding);
+            WriteScriptRows(reference, rows);
+            auto scriptTable = Table(c.loadType, columns, c.key);
+            TSqlWriter script;
+            script.SetFileName(dir.File("script.sql"));
+            script.SetEncoding(encoding);
+            script.SetTableStruct(scriptTable.get());
+            WriteScriptRows(script, rows);
+            const std::string expected = test::ReadWholeFile(dir.File("reference.sql"));
+            const std::string written = test::ReadWholeFile(dir.File("script.sql"));
+            EXPECT_GT(expected.size(), 2u << 20) << c.loadType << " " << encoding;
+            EXPECT_TRUE(written == expected) << c.loadType << " " << c.key << " \"" << encoding << "\": "
+                                             << written.size() << " bytes, expected " << expected.size();
+        }
+    }
 }
 
 // Writes the rows through the writer, counting the rows that fail.

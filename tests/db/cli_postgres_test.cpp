@@ -70,6 +70,34 @@ TEST_F(CliOnPostgres, ConnectsAndRefusesAWrongPassword) {
     EXPECT_NE(ErrorOf([&] { injected->Connect(); }).find("password authentication failed"), std::string::npos);
 }
 
+// Additional keywords reach the driver: the rows come through a cursor (the
+// query sees itself in pg_cursors) and still all of them, the server gets the
+// libpq option it was given, and a value holding ";pwd=..." stays one value
+// (a wrong password there would refuse the logon).
+TEST_F(CliOnPostgres, ConnectionKeywordsReachTheDriverAndAValueAddsNoKey) {
+    auto connection = NewConnection(server_.Password());
+    connection->SetOption("ConnectKeywords",
+                          "UseDeclareFetch=1; Fetch=3; pqopt={application_name=tp;pwd=wrong}");
+    connection->Connect();
+    auto statement = connection->CreateStatement();
+    statement->SetSql("select current_setting('application_name'), count(*) over (), "
+                      "(select count(*) from pg_cursors where name <> '') from generate_series(1, 10)");
+    statement->Open();
+    int rows = 0;
+    for (; !statement->Eof(); statement->Next()) {
+        ++rows;
+        EXPECT_EQ(statement->Text(0), "tp;pwd=wrong");
+        EXPECT_EQ(statement->Text(1), "10");
+        EXPECT_EQ(statement->Text(2), "1");
+    }
+    EXPECT_EQ(rows, 10);
+
+    auto bad = NewConnection(server_.Password());
+    bad->SetOption("ConnectKeywords", "Fetch=10;pwd}=x");
+    EXPECT_EQ(ErrorOf([&] { bad->Connect(); }), "Invalid connection keyword: pwd}");
+    EXPECT_FALSE(bad->Connected());
+}
+
 TEST_F(CliOnPostgres, MissingLibraryNamesEveryPathTried) {
     auto connection = CreateConnection("DB2");
     connection->SetDatabase("SAMPLE");

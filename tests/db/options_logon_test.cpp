@@ -182,6 +182,22 @@ TEST_F(LogonOptionTest, IniLogonSectionLayoutAndRoundTrip) {
     EXPECT_EQ(db2.Hostname, "db.example");
     EXPECT_EQ(db2.Port, "50000");
     EXPECT_EQ(db2.Protocol, "TCPIP");
+    EXPECT_EQ(db2.ConnectKeywords, "");
+
+    // Connection keywords are kept only by a logon that has them.
+    db2.ConnectKeywords = "UseDeclareFetch=1;Fetch=1000";
+    db2.SaveToIni(path, "SourceDB");
+    EXPECT_NE(ReadWholeFile(path).find("Protocol=TCPIP\nConnectKeywords=UseDeclareFetch=1;Fetch=1000\n"),
+              std::string::npos);
+    TDB2DBLogonOption withKeywords;
+    withKeywords.LoadFromIni(path, "SourceDB");
+    EXPECT_EQ(withKeywords.ConnectKeywords, "UseDeclareFetch=1;Fetch=1000");
+    auto connection = CreateConnection("DB2");
+    withKeywords.ApplyToConnection(*connection);
+    EXPECT_EQ(connection->Option("ConnectKeywords"), "UseDeclareFetch=1;Fetch=1000");
+    db2.ConnectKeywords.clear();
+    db2.SaveToIni(path, "SourceDB");
+    EXPECT_EQ(ReadWholeFile(path).find("ConnectKeywords"), std::string::npos);
     TSqliteDBLogonOption target;
     target.LoadFromIni(path, "TargetDB");
     EXPECT_EQ(target.Database, "/tmp/t.db");
@@ -301,6 +317,10 @@ TEST_F(LogonOptionTest, CommandLineParameters) {
     EXPECT_EQ(db2.Protocol, "TCPIP") << "a host without a protocol asks for TCP/IP";
     db2.LoadFromParams(TNameValueList::FromTexts({"hostname=h", "protocol=Standard"}));
     EXPECT_EQ(db2.Protocol, "Standard");
+    EXPECT_EQ(db2.ConnectKeywords, "");
+    db2.LoadFromParams(TNameValueList::FromTexts({"db2_server=S", "db2_connect_keywords=UseDeclareFetch=1;Fetch=1000"}));
+    EXPECT_EQ(db2.ConnectKeywords, "UseDeclareFetch=1;Fetch=1000");
+    EXPECT_NE(db2.GetCmdLineParams().find(" db2_connect_keywords=\"UseDeclareFetch=1;Fetch=1000\""), std::string::npos);
 }
 
 TEST_F(LogonOptionTest, CommandLineRenderingValidateAndDescribe) {

@@ -51,6 +51,25 @@ TEST(SqlText, DateTimeTextIsCanonical) {
     EXPECT_FALSE(ParseDateTime("yesterday"));
 }
 
+// Each keyword's value is passed on as one value: braces keep a ";" inside
+// it, and no value can start another key.
+TEST(SqlText, ConnectionKeywordsBecomeKeysWhoseValuesCannotAddKeys) {
+    struct TCase {
+        const char* keywords;
+        const char* text;
+    };
+    for (const TCase& c : {TCase{"", ""}, TCase{"UseDeclareFetch=1;Fetch=1000", ";UseDeclareFetch=1;Fetch=1000"},
+                           TCase{" A = x ; ;B=", ";A=x;B="},
+                           TCase{"ConnSettings={set a=1;set b=2}", ";ConnSettings={set a=1;set b=2}"},
+                           TCase{"K={x}};pwd=evil}", ";K={x}};pwd=evil}"}, TCase{"K=a{b", ";K={a{b}"},
+                           TCase{"db2.Key-1=v", ";db2.Key-1=v"}}) {
+        EXPECT_EQ(ConnectionKeywordsText(c.keywords), c.text) << c.keywords;
+    }
+    for (const char* bad : {"novalue", "=1", "a b=1", "K={open;pwd=x", "K={x}y;", "pwd}=1", "K=1;x"}) {
+        EXPECT_THROW(ConnectionKeywordsText(bad), TError) << bad;
+    }
+}
+
 TEST(SqlText, Db2ConnectionTextBracesValuesThatCouldAddKeys) {
     EXPECT_EQ(Db2ConnectionText("SAMPLE", "db.example", 0, "db2inst1", "secret"),
               "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;hostname=db.example;port=50000;protocol=TCPIP;"

@@ -60,6 +60,72 @@ TEST(MemoryLogAppender, CapKeepsExactlyMaxSizeCharactersOfTheNewestText) {
     EXPECT_NE(appender.GetText().find("\tone more\r\n"), std::string::npos);
 }
 
+// The cap as it was first written: rebuild the whole text per message and keep
+// "......" plus the newest MaxSize - 6 characters split back into lines.
+class TRebuildingReference {
+public:
+    explicit TRebuildingReference(size_t maxSize) : maxSize_(maxSize) {}
+    void Append(const std::string& line) {
+        lines_.push_back(line);
+        const std::string all = GetText();
+        if (all.size() <= maxSize_) return;
+        const std::string kept = "......" + all.substr(all.size() - (maxSize_ - 6));
+        lines_.clear();
+        size_t pos = 0;
+        while (pos < kept.size()) {
+            const size_t end = kept.find("\r\n", pos);
+            if (end == std::string::npos) {
+                lines_.push_back(kept.substr(pos));
+                break;
+            }
+            lines_.push_back(kept.substr(pos, end - pos));
+            pos = end + 2;
+        }
+    }
+    std::string GetText() const {
+        std::string text;
+        for (const std::string& line : lines_) text.append(line).append("\r\n");
+        return text;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    size_t maxSize_;
+};
+
+// Time stamps are the only digits in these messages; they may differ between
+// the two appenders by a millisecond.
+std::string WithoutDigits(std::string text) {
+    for (char& c : text)
+        if (c >= '0' && c <= '9') c = '#';
+    return text;
+}
+
+TEST(MemoryLogAppender, RingGivesTheSameTextAsRebuildingTheWholeLog) {
+    for (const size_t maxSize : {size_t{8}, size_t{64}, size_t{1000}}) {
+        TMemoryLogAppender appender;
+        appender.SetMaxSize(static_cast<int>(maxSize));
+        TRebuildingReference reference(maxSize);
+        unsigned seed = 12345;
+        for (int i = 0; i < 400; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t length = (seed >> 16) % (i % 50 == 0 ? 1500 : 90);
+            std::string text(length, static_cast<char>('a' + i % 26));
+            if (length > 10 && i % 7 == 0) text.replace(length / 2, 2, "\r\n");
+            appender.Append(text);
+            reference.Append("0000-00-00 00:00:00:000\t" + text);
+            ASSERT_EQ(WithoutDigits(appender.GetText()), WithoutDigits(reference.GetText()))
+                << "max " << maxSize << ", message " << i;
+        }
+        appender.Clear();
+        EXPECT_EQ(appender.GetText(), "");
+        appender.Append("again");
+        if (maxSize >= 64) {
+            EXPECT_TRUE(appender.GetText().ends_with("\tagain\r\n"));
+        }
+    }
+}
+
 TEST(MemoryLogAppender, UncappedKeepsEveryLineWithTimeStampAndTab) {
     TMemoryLogAppender appender;
     appender.Append("first");

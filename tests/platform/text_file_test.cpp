@@ -89,6 +89,30 @@ TEST(Unicode, ConvertsBetweenUtf8AndUtf16) {
     EXPECT_EQ(Utf8Prefix(text, 2), "a\xC3\xBF");
 }
 
+// The byte form gives exactly the units of Utf8ToUtf16, malformed input too.
+TEST(Unicode, Utf16BytesHoldTheUnitsOfUtf8ToUtf16InEitherOrder) {
+    const std::string texts[] = {"plain ascii;\r\n",        "a\xC3\xBF\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                 "\xFF" "a\xC3'\xE2\x82",   "\xF0\x9F\x98",
+                                 std::string("\0x", 2),    "\xED\xA0\x80\xC0\xAF\x80"};
+    for (const std::string& text : texts) {
+        std::u16string units = Utf8ToUtf16(text);
+        std::string little = "kept";
+        std::string big;
+        AppendUtf16Bytes(little, text, true);
+        AppendUtf16Bytes(big, text, false);
+        std::string expectedLittle = "kept";
+        std::string expectedBig;
+        for (const char16_t unit : units) {
+            expectedLittle += static_cast<char>(unit & 0xFF);
+            expectedLittle += static_cast<char>(unit >> 8);
+            expectedBig += static_cast<char>(unit >> 8);
+            expectedBig += static_cast<char>(unit & 0xFF);
+        }
+        EXPECT_EQ(little, expectedLittle);
+        EXPECT_EQ(big, expectedBig);
+    }
+}
+
 TEST(UserFolders, FollowTheXdgVariablesAndFallBackUnderHome) {
     TTempDir dir;
     const std::string home = dir.Path().string();

@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,57 @@ std::string ConnectionTextValue(std::string_view value) {
                        (!value.empty() && (value.front() == ' ' || value.back() == ' '));
     if (!risky) return std::string(value);
     return "{" + ReplaceAll(value, "}", "}}") + "}";
+}
+
+std::string ConnectionKeywordsText(std::string_view keywords) {
+    std::string text;
+    size_t pos = 0;
+    while (pos < keywords.size()) {
+        const size_t start = pos;
+        const size_t equals = keywords.find('=', pos);
+        const size_t semicolon = keywords.find(';', pos);
+        if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
+            const std::string_view item =
+                keywords.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start);
+            if (!Trim(item).empty()) throw TError("Invalid connection keyword: " + std::string(item));
+            pos = semicolon == std::string_view::npos ? keywords.size() : semicolon + 1;
+            continue;
+        }
+        const std::string key = Trim(keywords.substr(start, equals - start));
+        const bool validKey = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+        });
+        pos = equals + 1;
+        while (pos < keywords.size() && keywords[pos] == ' ') ++pos;
+        std::string value;
+        if (pos < keywords.size() && keywords[pos] == '{') {
+            bool closed = false;
+            for (++pos; pos < keywords.size(); ++pos) {
+                if (keywords[pos] != '}') {
+                    value += keywords[pos];
+                } else if (pos + 1 < keywords.size() && keywords[pos + 1] == '}') {
+                    value += '}';
+                    ++pos;
+                } else {
+                    closed = true;
+                    ++pos;
+                    break;
+                }
+            }
+            const size_t end = keywords.find(';', pos);
+            const std::string_view rest = keywords.substr(pos, end == std::string_view::npos ? end : end - pos);
+            if (!closed || !Trim(rest).empty())
+                throw TError("Invalid connection keyword: " + std::string(keywords.substr(start)));
+            pos = end == std::string_view::npos ? keywords.size() : end + 1;
+        } else {
+            const size_t end = keywords.find(';', pos);
+            value = Trim(keywords.substr(pos, end == std::string_view::npos ? end : end - pos));
+            pos = end == std::string_view::npos ? keywords.size() : end + 1;
+        }
+        if (!validKey) throw TError("Invalid connection keyword: " + std::string(keywords.substr(start, equals - start)));
+        text += ";" + key + "=" + ConnectionTextValue(value);
+    }
+    return text;
 }
 
 std::string Db2ConnectionText(std::string_view database, std::string_view server, int port, std::string_view user,
@@ -231,7 +283,10 @@ struct TCliColumn {
     bool bound = false;
     std::vector<char> data;
     std::vector<SQLLEN> indicators;
+    // The value read by pieces: longLength bytes of longValue, whose size only
+    // grows, so a row does not pay for clearing a whole piece again.
     std::string longValue;
+    size_t longLength = 0;
     bool longNull = false;
     char text[48] = {};
 };
@@ -451,7 +506,8 @@ public:
 
     void Connect() override {
         if (Connected()) Disconnect();
-        const std::string text = Db2ConnectionText(Database(), Server(), Port(), UserName(), Password());
+        const std::string text = Db2ConnectionText(Database(), Server(), Port(), UserName(), Password()) +
+                                 ConnectionKeywordsText(Option("ConnectKeywords"));
         const std::string library = Trim(Option("CLILibrary"));
         api_ = &LoadCliApi(library.empty() ? ResolveCliLibrary(Option("CLIDriverFolder"))
                                            : std::vector<std::string>{library});
@@ -807,7 +863,7 @@ void TCliStatement::ReadLong(TCliColumn& column, SQLUSMALLINT number) {
     size_t have = 0;
     column.longNull = false;
     for (;;) {
-        column.longValue.resize(have + piece);
+        if (column.longValue.size() < have + piece) column.longValue.resize(have + piece);
         SQLLEN indicator = 0;
         const SQLRETURN rc = Api().GetData(stmt_, number, column.cType, column.longValue.data() + have,
                                            static_cast<SQLLEN>(piece), &indicator);
@@ -827,7 +883,7 @@ void TCliStatement::ReadLong(TCliColumn& column, SQLUSMALLINT number) {
         have += indicator == SQL_NO_TOTAL ? usable : std::min(static_cast<size_t>(indicator), usable);
         break;
     }
-    column.longValue.resize(have);
+    column.longLength = have;
 }
 
 void TCliStatement::Next() {
@@ -856,7 +912,9 @@ bool TCliStatement::IsNull(int index) {
 
 std::string_view TCliStatement::Text(int index) {
     TCliColumn& column = Current(index);
-    if (column.isLong) return column.longNull ? std::string_view() : std::string_view(column.longValue);
+    if (column.isLong) {
+        return column.longNull ? std::string_view() : std::string_view(column.longValue.data(), column.longLength);
+    }
     const SQLLEN indicator = Indicator(column);
     if (indicator == SQL_NULL_DATA) return {};
     const char* cell = Cell(column);

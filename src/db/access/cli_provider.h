@@ -46,5 +46,11 @@ std::string Db2ConnectionText(std::string_view database, std::string_view server
 // holds ";", "{" or "}" (or starts or ends with a blank), so that a value can
 // never add keys.
 std::string ConnectionTextValue(std::string_view value);
+// Additional connection keywords, "Key=Value;Key=Value" (a value in braces,
+// "}" doubled, may hold ";"), as the text to append to the connection text:
+// ";Key=" + ConnectionTextValue(value) per keyword, so that a value never adds
+// a key. A key holds only letters, digits, "_", "-" and "."; anything else
+// fails with "Invalid connection keyword: <item>".
+std::string ConnectionKeywordsText(std::string_view keywords);
 
 }  // namespace tessaport

@@ -293,6 +293,7 @@ void TDB2DBLogonOption::LoadFromRegistry(const std::string& entryName) {
     Database = store.ReadString(key, "Database", "");
     if (Database.empty()) Database = store.ReadString(key, "Server", "");
     Protocol = store.ReadString(key, "Protocol", "");
+    ConnectKeywords = store.ReadString(key, "ConnectKeywords", "");
 }
 
 void TDB2DBLogonOption::SaveToRegistry(const std::string& entryName) {
@@ -305,6 +306,9 @@ void TDB2DBLogonOption::SaveToRegistry(const std::string& entryName) {
     store.WriteString(key, "Username", Username);
     store.WriteString(key, "Database", Database);
     store.WriteString(key, "Protocol", Protocol);
+    // Only a logon that has keywords holds the value.
+    if (ConnectKeywords.empty()) store.DeleteValue(key, "ConnectKeywords");
+    else store.WriteString(key, "ConnectKeywords", ConnectKeywords);
     batch.Commit();
 }
 
@@ -316,6 +320,7 @@ void TDB2DBLogonOption::LoadFromIni(TIniFile& file, const std::string& section) 
     Username = file.ReadString(section, "Username");
     Database = file.ReadString(section, "Database");
     Protocol = file.ReadString(section, "Protocol");
+    ConnectKeywords = file.ReadString(section, "ConnectKeywords");
 }
 
 void TDB2DBLogonOption::SaveToIni(TIniFile& file, const std::string& section) {
@@ -326,6 +331,8 @@ void TDB2DBLogonOption::SaveToIni(TIniFile& file, const std::string& section) {
     file.WriteString(section, "Username", Username);
     file.WriteString(section, "Database", Database);
     file.WriteString(section, "Protocol", Protocol);
+    if (ConnectKeywords.empty()) file.DeleteKey(section, "ConnectKeywords");
+    else file.WriteString(section, "ConnectKeywords", ConnectKeywords);
     batch.Commit();
 }
 
@@ -340,19 +347,22 @@ void TDB2DBLogonOption::LoadFromParams(const TNameValueList& params) {
     Protocol = ParamValue(params, "db2_protocol", "protocol");
     if (Protocol.empty()) Protocol = Hostname.empty() ? "Standard" : "TCPIP";
     UseUnicode = UnicodeParam(params, "db2_unicode");
+    ConnectKeywords = params.Value("db2_connect_keywords");
 }
 
 std::string TDB2DBLogonOption::CmdLineParams(const std::string& password) const {
     return CmdLineParam("db2_username", Username) + CmdLineParam("db2_password", password) +
            CmdLineParam("db2_server", Database) + CmdLineParam("db2_protocol", Protocol) +
            CmdLineParam("db2_hostname", Hostname) + CmdLineParam("db2_port", Port) +
-           CmdLineParam("db2_unicode", UseUnicode);
+           CmdLineParam("db2_unicode", UseUnicode) +
+           (ConnectKeywords.empty() ? std::string() : CmdLineParam("db2_connect_keywords", ConnectKeywords));
 }
 
 void TDB2DBLogonOption::LoadFromConnection(const TDBConnection& connection) {
     Username = connection.UserName();
     Password = connection.Password();
     UseUnicode = connection.Option("UseUnicode");
+    ConnectKeywords = connection.Option("ConnectKeywords");
     const std::string& server = connection.Server();
     if (server.find('=') != std::string::npos) {
         // A server text of "name=value" pairs separated by ";".
@@ -390,6 +400,7 @@ void TDB2DBLogonOption::ApplyToConnection(TDBConnection& connection) const {
     connection.SetUserName(Username);
     connection.SetPassword(Password);
     connection.SetOption("UseUnicode", UseUnicode);
+    connection.SetOption("ConnectKeywords", ConnectKeywords);
 }
 
 std::string TDB2DBLogonOption::ConnectionDisplayName(const TDBConnection& /*connection*/) const {

@@ -161,6 +161,9 @@ public:
     std::string Protocol;  // "TCPIP" or "Standard"; empty: TCPIP when a host is given
     std::string Hostname;
     std::string Port;      // text; converted when applied; empty: the CLI's default
+    // Additional connection keywords, "Key=Value;Key=Value", appended to the
+    // connection text (a driver's cursor-fetch mode, db2cli.ini keywords).
+    std::string ConnectKeywords;
 
     // True when the connection goes through the local catalogue rather than
     // TCP/IP: the protocol "Standard" (in any case), or no protocol and no
