@@ -272,19 +272,18 @@ std::string TConvertSessionObjectFactory::NewDialog(const std::string& itemType,
 }
 
 std::unique_ptr<TConvertTypeOptions> TConvertSessionObjectFactory::CreateFromFile(const std::string& fileName) const {
-    const std::string text = LowerCase(ReadTextFile(fileName));
-    static const std::pair<const char*, const char*> kSections[] = {
-        {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"}, {"[export]", "Export"},
-        {"[convert]", "Convert"}};
+    // The section is found the way the options are read afterwards, so a
+    // header the profile reader takes for [Load] decides the kind too.
+    TIniFile file(fileName, TIniFile::kSessionValueLimit);
+    static const char* const kSections[] = {"Load", "Unload", "Import", "Export", "Convert"};
     std::string section;
-    for (const auto& [marker, name] : kSections) {
-        if (text.find(marker) != std::string::npos) {
+    for (const char* name : kSections) {
+        if (file.SectionExists(name)) {
             section = name;
             break;
         }
     }
     if (section.empty()) return nullptr;
-    TIniFile file(fileName, TIniFile::kSessionValueLimit);
     auto options = std::make_unique<TConvertTypeOptions>();
     options->LoadFromFile(file, section);
     if (options->SourceType.empty() || options->DestType.empty()) return nullptr;

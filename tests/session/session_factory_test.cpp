@@ -110,6 +110,12 @@ TEST(SessionFactory, OpenSessionFindsTheKind) {
         // The file's own keys win over the extension.
         {"b.ulq", "[LOAD]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n" + table, "TableToTable"},
         {"c.ulq", "[Load]\nSql=select 1 from sysibm.sysdummy1\nDestTable=PRODUCTS\n", "QueryToTable"},
+        // A header the profile reader takes for [Load] (blanks and control
+        // characters around the name) holds the keys that decide the kind,
+        // as it holds the keys that are read into the session.
+        {"d.uld", std::string("[ Load\t\0]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n", 67) + table,
+         "TableToTable"},
+        {"e.ulq", "[Load\t]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n" + table, "TableToTable"},
     };
     for (const TCase& c : cases) {
         const std::string file = folder + "/" + c.name;
