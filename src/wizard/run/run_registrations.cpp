@@ -1,0 +1,10 @@
+#include "wizard/framework/wizard_class_registry.h"
+
+namespace tessaport {
+
+// The classes of the run pages.
+void RegisterRunWizardClasses(TWizardClassRegistry& registry) {
+    (void)registry;
+}
+
+}  // namespace tessaport
