@@ -7,6 +7,7 @@ class QWidget;
 namespace tessaport {
 
 class TConvertSessionObjectFactory;
+class TConvertTypeOptions;
 class TDBObjectFactory;
 class TWizardClassRegistry;
 
@@ -18,6 +19,8 @@ struct TWizardContext {
     TDBObjectFactory* targetFactory = nullptr;
     TConvertSessionObjectFactory* sessionFactory = nullptr;
     const TWizardClassRegistry* registry = nullptr;
+    // The kind of session the wizard edits (which source and target types).
+    const TConvertTypeOptions* typeOptions = nullptr;
     // The schema last chosen in the main window's source tree; empty when
     // none was chosen.
     std::string chosenSourceSchema;
