@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TMapFieldsDlg;
+}
+
+namespace tessaport {
+
+// The column map of one table of a Tables To Tables session; its grid and
+// Select buttons are bound by the field map's package.
+class TMapFieldsDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMapFieldsDlg(QWidget* parent = nullptr);
+    ~TMapFieldsDlg() override;
+
+    // OK closed the dialog the last time it was shown.
+    bool Accepted() const { return result() == QDialog::Accepted; }
+
+private:
+    std::unique_ptr<Ui::TMapFieldsDlg> ui_;
+};
+
+}  // namespace tessaport
