@@ -73,13 +73,15 @@ TFieldMapView::TFieldMapView(TFieldMapUIPackage& package) : grid_(package.grdFie
     SpreadWidths();
 }
 
+// The source and target columns share the room the hidden columns leave.
 void TFieldMapView::SpreadWidths() {
-    int spare = 0;
-    for (int column : {colFormat, colNullIf})
-        if (grid_->isColumnHidden(column)) spare += std::max(grid_->columnWidth(column), 60);
-    if (spare == 0) return;
-    grid_->setColumnWidth(colSource, grid_->columnWidth(colSource) + spare / 2);
-    grid_->setColumnWidth(colTarget, grid_->columnWidth(colTarget) + spare - spare / 2);
+    int room = grid_->width() - 2 * grid_->frameWidth();
+    if (!grid_->verticalHeader()->isHidden()) room -= grid_->verticalHeader()->width();
+    for (int column = 0; column < grid_->columnCount(); ++column)
+        if (!grid_->isColumnHidden(column)) room -= grid_->columnWidth(column);
+    if (room <= 0) return;
+    grid_->setColumnWidth(colSource, grid_->columnWidth(colSource) + room / 2);
+    grid_->setColumnWidth(colTarget, grid_->columnWidth(colTarget) + room - room / 2);
 }
 
 int TFieldMapView::RowCount() const {

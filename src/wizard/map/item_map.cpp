@@ -172,6 +172,7 @@ void TTableItemMapSourceColumnView::FillSources(const std::vector<std::string>& 
 
         // The name with a "..." button that shows the table's rows.
         auto* cell = new QWidget(&grid);
+        cell->setAutoFillBackground(true);
         auto* layout = new QHBoxLayout(cell);
         layout->setContentsMargins(4, 0, 0, 0);
         layout->setSpacing(2);

@@ -9,6 +9,9 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent), ui_(std::make_u
     setFixedSize(444, 422);
     const int widths[] = {50, 110, 110, 120};
     for (int column = 0; column < 4; ++column) ui_->grdFields->setColumnWidth(column, widths[column]);
+    // The grid has its size before the field map's package spreads the
+    // columns over it.
+    layout()->activate();
     connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
