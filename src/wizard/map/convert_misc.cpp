@@ -57,6 +57,7 @@ void TConvertMiscController::ChooseLogFile() {
 
 void TConvertMiscController::LogFileChanged() {
     QLineEdit& edit = *Controls().edtLogFile;
+    edit.setToolTip(edit.text());
     const std::string name = FromQt(edit.text());
     if (name.empty()) return;
     std::error_code ignored;
