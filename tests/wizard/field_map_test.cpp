@@ -55,14 +55,7 @@ protected:
         controller_->Init(package_);
     }
     QTableWidget& Grid() { return *package_.grdFields; }
-    // What the check said; empty when it passed without a message.
-    std::string ValidateMessage() {
-        auto box = AnswerNextMessageBox();
-        const bool valid = controller_->ValidateAll();
-        box->stopped = true;
-        EXPECT_EQ(valid, !box->shown);
-        return box->text;
-    }
+    std::string ValidateMessage() { return CheckMessage(*controller_); }
 
     TWizardContext context_;
     TFieldMapUIPackage package_;

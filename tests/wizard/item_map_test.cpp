@@ -99,13 +99,7 @@ protected:
         std::string text;
         return Maps(session).FindFieldsMap(source, text) ? text : "(none)";
     }
-    std::string ValidateMessage() {
-        auto box = AnswerNextMessageBox();
-        const bool valid = controller_->ValidateAll();
-        box->stopped = true;
-        EXPECT_EQ(valid, !box->shown);
-        return box->text;
-    }
+    std::string ValidateMessage() { return CheckMessage(*controller_); }
 
     TWizardContext context_;
     std::unique_ptr<TWizardDlg> page_;

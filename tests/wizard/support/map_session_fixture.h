@@ -6,6 +6,8 @@
 // kind, the wizard context of that kind, and a page window that carries the
 // column map's controls under their names.
 
+#include <gtest/gtest.h>
+
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -60,6 +62,16 @@ protected:
         return context;
     }
     static const TWizardClassRegistry& Registry() { return TWizardClassRegistry::Instance(); }
+
+    // What a controller's checks said; empty when they passed without a
+    // message.
+    static std::string CheckMessage(TDataConvertController& controller) {
+        auto box = AnswerNextMessageBox();
+        const bool valid = controller.ValidateAll();
+        box->stopped = true;
+        EXPECT_EQ(valid, !box->shown);
+        return box->text;
+    }
 
     void TargetSql(const std::string& sql) { sqlite_->GetConnection().ExecSql(sql); }
 
