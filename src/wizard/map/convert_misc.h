@@ -3,6 +3,7 @@
 #include <string>
 
 #include "wizard/framework/control_package.h"
+#include "wizard/framework/wizard_context.h"
 #include "wizard/framework/data_convert_controller.h"
 
 class QLineEdit;
@@ -12,7 +13,6 @@ class QToolButton;
 namespace tessaport {
 
 class TConvertMiscOptions;
-struct TWizardContext;
 
 // The error limit and the log file of a run.
 class TConvertMiscUIPackage : public TUIPackage {
@@ -29,7 +29,7 @@ public:
 // file dialog and must be a file that can be written.
 class TConvertMiscController : public TDataConvertController {
 public:
-    explicit TConvertMiscController(const TWizardContext& context) : context_(&context) {}
+    explicit TConvertMiscController(const TWizardContext&) {}
 
     void CreateView() override;
     void LoadSessionOptions() override;
@@ -46,7 +46,6 @@ private:
     TConvertMiscUIPackage& Controls() const;
     void ChooseLogFile();
 
-    const TWizardContext* context_;
     TConvertMiscOptions* miscOptions_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "wizard/framework/area_controllers.h"
 #include "wizard/framework/control_package.h"
+#include "wizard/framework/wizard_context.h"
 #include "wizard/framework/data_convert_view.h"
 
 class QComboBox;
@@ -17,7 +18,6 @@ namespace tessaport {
 
 class TDestOptions;
 class TTableDestOptions;
-struct TWizardContext;
 
 // The column map's controls: the grid and its two Select buttons.
 class TFieldMapUIPackage : public TUIPackage {
@@ -90,17 +90,18 @@ private:
 // The column map of the current source item and destination table.
 class TFieldMapController : public TFieldMapAreaController {
 public:
-    explicit TFieldMapController(const TWizardContext& context) : context_(&context) {}
+    explicit TFieldMapController(const TWizardContext& context) : context_(context) {}
 
     void CreateView() override;
     void SetItemOptions(TSourceOptions* source, TDestOptions* dest) override;
     TFieldMapView* FieldMapView() const { return static_cast<TFieldMapView*>(View()); }
 
 protected:
-    const TWizardContext& Context() const { return *context_; }
+    const TWizardContext& Context() const { return context_; }
 
 private:
-    const TWizardContext* context_;
+    // A copy: the context a maker is given need not outlive the call.
+    TWizardContext context_;
 };
 
 // The column map into one table of the target database.

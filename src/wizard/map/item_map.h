@@ -7,6 +7,7 @@
 
 #include "wizard/framework/area_controllers.h"
 #include "wizard/framework/control_package.h"
+#include "wizard/framework/wizard_context.h"
 #include "wizard/framework/data_convert_view.h"
 
 class QPushButton;
@@ -18,7 +19,6 @@ class TFieldsMapper;
 class TNItemSourceSetOptions;
 class TNToNItemMapOptions;
 class TTableItemMapDestColumnOptions;
-struct TWizardContext;
 
 // The table map's controls: the grid and its two Select buttons.
 class TItemMapUIPackage : public TUIPackage {
@@ -62,7 +62,7 @@ private:
 // relays of the whole map.
 class TItemMapColumnController : public TDataConvertController {
 public:
-    explicit TItemMapColumnController(const TWizardContext& context) : context_(&context) {}
+    explicit TItemMapColumnController(const TWizardContext& context) : context_(context) {}
 
     void SetOptions(TDataConvertModel* options) override;
     void CreateView() override;
@@ -71,14 +71,15 @@ public:
     virtual void AfterRun() {}
 
 protected:
-    const TWizardContext& Context() const { return *context_; }
+    const TWizardContext& Context() const { return context_; }
     TNToNItemMapOptions& MapOptions() const;
     TNItemSourceSetOptions& SourceSet() const;
     TItemMapUIPackage& MapPackage() const;
     TItemMapGrid& Rows() const { return *rows_; }
 
 private:
-    const TWizardContext* context_;
+    // A copy: the context a maker is given need not outlive the call.
+    TWizardContext context_;
     TNToNItemMapOptions* mapOptions_ = nullptr;
     std::unique_ptr<TItemMapGrid> rows_;
 };
