@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -156,6 +157,30 @@ TEST_F(ItemMapTest, TheMapFieldsDialogEditsTheRowsMapAndOnlyOkKeepsIt) {
     EXPECT_TRUE(*accepted);
     EXPECT_EQ(shown, (std::vector<std::string>{"Include", "Source Field", "Destination Field", "Date Format"}));
     EXPECT_EQ(StoredMap(*session, "EMP"), "-1;ID;id;;0|0;NAME;;;0|-1;HIRED;hired;yyyy-mm-dd;0");
+}
+
+TEST_F(ItemMapTest, OkInTheMapFieldsDialogRefusesATypedDateFormatThatDoesNotReadTheTablesValues) {
+    auto session = TablesSession();
+    Build(*session);
+    controller_->SourcesChanged();
+    std::string refused;
+    bool stayedOpen = false;
+    auto worked = WorkNextModal<TMapFieldsDlg>([&](TMapFieldsDlg& dialog) {
+        QTableWidget& grid = Child<QTableWidget>(dialog, "grdFields");
+        auto* format = qobject_cast<QComboBox*>(grid.cellWidget(2, 3));
+        format->setCurrentText("mm/dd/yyyy");
+        auto box = AnswerNextMessageBox();
+        Child<QPushButton>(dialog, "btnOK").click();
+        refused = box->text;
+        stayedOpen = dialog.isVisible();
+        format->setCurrentText("yyyy-mm-dd");
+        Child<QPushButton>(dialog, "btnOK").click();
+    });
+    ClickCell(Grid(), 0, 3);
+    EXPECT_TRUE(*worked);
+    EXPECT_EQ(refused, "field #3 date format \"mm/dd/yyyy\" can not read the value \"1995-01-01\", please change it.");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(StoredMap(*session, "EMP"), "-1;ID;id;;0|-1;NAME;name;;0|-1;HIRED;hired;yyyy-mm-dd;0");
 }
 
 TEST_F(ItemMapTest, ValidationNamesTheRowAndTheColumnThatNeedsAChoice) {

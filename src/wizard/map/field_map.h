@@ -131,11 +131,14 @@ public:
     std::string MapText() const;
     void ApplyMapText(const std::string& text);
 
+    // Every typed date format of a ticked date column reads the column's
+    // sample values; otherwise says which does not and focuses it.
+    bool CheckDateFormats();
+
 private:
     TTableDestOptions* TableDest() const;
     void FillFormats();
     bool CheckUpdateKey();
-    bool CheckDateFormats();
 };
 
 // The kinds whose column maps live elsewhere.

@@ -13,6 +13,9 @@ TFieldsMapper::TFieldsMapper(const TWizardContext& context)
       controller_(std::make_unique<TTableFieldMapController>(context)) {
     package_->InitByForm(*dialog_);
     controller_->Init(*package_);
+    // A typed format is checked here: the table map's own checks only see
+    // the stored text, not the sample values of each table.
+    dialog_->CanAccept = [this] { return controller_->CheckDateFormats(); };
 }
 
 TFieldsMapper::~TFieldsMapper() = default;

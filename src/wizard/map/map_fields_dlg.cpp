@@ -12,7 +12,9 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent), ui_(std::make_u
     // The grid has its size before the field map's package spreads the
     // columns over it.
     layout()->activate();
-    connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->btnOK, &QPushButton::clicked, this, [this] {
+        if (!CanAccept || CanAccept()) accept();
+    });
     connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -20,6 +21,9 @@ public:
 
     // OK closed the dialog the last time it was shown.
     bool Accepted() const { return result() == QDialog::Accepted; }
+
+    // Asked before OK closes the dialog; false keeps it open.
+    std::function<bool()> CanAccept;
 
 private:
     std::unique_ptr<Ui::TMapFieldsDlg> ui_;
