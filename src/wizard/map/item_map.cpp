@@ -116,6 +116,8 @@ void TItemMapGrid::FocusRow(int row) {
 void TItemMapColumnController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
     mapOptions_ = dynamic_cast<TNToNItemMapOptions*>(options);
+    if (options != nullptr && mapOptions_ == nullptr)
+        throw TError("Cast Error: TItemMapOptions to TNToNItemMapOptions, Real type: " + options->ClassName());
 }
 
 void TItemMapColumnController::CreateView() {
@@ -123,7 +125,7 @@ void TItemMapColumnController::CreateView() {
 }
 
 TNToNItemMapOptions& TItemMapColumnController::MapOptions() const {
-    if (mapOptions_ == nullptr) throw TError("Cast Error: TItemMapOptions to TNToNItemMapOptions, Real type: none");
+    if (mapOptions_ == nullptr) throw TError("The table map has no options.");
     return *mapOptions_;
 }
 
