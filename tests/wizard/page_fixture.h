@@ -25,7 +25,9 @@
 namespace tessaport::test {
 
 struct TAreaPage {
-    std::unique_ptr<TConvertSession> session;
+    // Shared when a test binds the source and the destination area to one
+    // session, as the wizard does.
+    std::shared_ptr<TConvertSession> session;
     TWizardContext context;
     std::unique_ptr<TWizardDlg> page;
     std::unique_ptr<TUIPackage> package;
@@ -60,7 +62,7 @@ protected:
 
     // The source page of the kind with its source area bound to the
     // session's source set.
-    std::unique_ptr<TAreaPage> SourcePage(std::unique_ptr<TConvertSession> session,
+    std::unique_ptr<TAreaPage> SourcePage(std::shared_ptr<TConvertSession> session,
                                           const std::string& chosenSchema = "") {
         auto made = Start(std::move(session), chosenSchema);
         const TConvertTypeOptions& type = made->session->TypeOptions();
@@ -70,7 +72,7 @@ protected:
     }
 
     // The destination page of the kind; its area also knows the sources.
-    std::unique_ptr<TAreaPage> DestPage(std::unique_ptr<TConvertSession> session) {
+    std::unique_ptr<TAreaPage> DestPage(std::shared_ptr<TConvertSession> session) {
         auto made = Start(std::move(session), "");
         const TConvertTypeOptions& type = made->session->TypeOptions();
         auto& area = *made;
@@ -121,7 +123,7 @@ protected:
     std::unique_ptr<TDBToDBSessionObjectFactory> sessions_;
 
 private:
-    std::unique_ptr<TAreaPage> Start(std::unique_ptr<TConvertSession> session, const std::string& chosenSchema) {
+    std::unique_ptr<TAreaPage> Start(std::shared_ptr<TConvertSession> session, const std::string& chosenSchema) {
         auto made = std::make_unique<TAreaPage>();
         made->session = std::move(session);
         made->context.sourceFactory = db2_.get();
