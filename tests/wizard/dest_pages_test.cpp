@@ -48,6 +48,31 @@ protected:
         return area.Control<QWidget>(name).isVisibleTo(area.page.get());
     }
     std::string SessionFile(const std::string& name) { return dir_.File(name); }
+
+    // The statement and the row count of the SQL window View Result opens,
+    // read and closed once the statement has run.
+    struct TViewed {
+        bool shown = false;
+        std::string sql;
+        int rows = -1;
+    };
+    static TViewed ViewResult(TAreaPage& area) {
+        TViewed viewed;
+        auto done = WorkNextModal<TSqlForm>([&viewed](TSqlForm& form) {
+            auto finish = [&viewed, &form] {
+                viewed.sql = form.SqlText();
+                viewed.rows = form.Result() != nullptr ? form.Result()->rowCount() : -1;
+                form.close();
+            };
+            if (form.Running())
+                QObject::connect(&form, &TSqlForm::RunFinished, &form, finish, Qt::QueuedConnection);
+            else
+                finish();
+        });
+        area.Area<TDestAreaController>().ViewResult();
+        viewed.shown = *done;
+        return viewed;
+    }
 };
 
 TEST_F(DestPages, TheTablePageListsTheTargetTablesAndChecksTableLoadTypeAndKey) {
@@ -57,8 +82,10 @@ TEST_F(DestPages, TheTablePageListsTheTargetTablesAndChecksTableLoadTypeAndKey) 
     auto& tables = area->Control<QComboBox>("cbbDestTable");
     auto& loadTypes = area->Control<QComboBox>("cbbLoadType");
     auto& keys = area->Control<QComboBox>("cbbUpdateKey");
+    ASSERT_TRUE(keys.isEditable());
     EXPECT_EQ(Entries(tables), (std::vector<std::string>{"EMPLOYEES", "KEYED"}));
     EXPECT_EQ(tables.currentIndex(), -1);
+    EXPECT_EQ(Entries(keys), std::vector<std::string>{});
     EXPECT_EQ(Entries(loadTypes), (std::vector<std::string>{"Append", "Replace", "Update", "Upsert"}));
     EXPECT_EQ(loadTypes.currentText().toStdString(), "Append");
     EXPECT_FALSE(Shown(*area, "cbbUpdateKey"));
@@ -87,6 +114,14 @@ TEST_F(DestPages, TheTablePageListsTheTargetTablesAndChecksTableLoadTypeAndKey) 
     EXPECT_EQ(NextMessage(*area, valid), "select load type");
     EXPECT_FALSE(valid);
     EXPECT_EQ(area->page->focusWidget(), &loadTypes);
+
+    // Refresh Tables lists a table made meanwhile and keeps the choice.
+    ExecuteTarget("create table ADDED (X integer)");
+    const int changes = area->changes;
+    area->Control<QToolButton>("btnRefreshTables").click();
+    EXPECT_EQ(Entries(tables), (std::vector<std::string>{"ADDED", "EMPLOYEES", "KEYED"}));
+    EXPECT_EQ(tables.currentText().toStdString(), "KEYED");
+    EXPECT_EQ(area->changes, changes);
 
     Choose(loadTypes, "Update");
     Choose(keys, "ID");
@@ -213,18 +248,10 @@ TEST_F(DestPages, ATableNamedWithQuotesAndBracketsWorksThroughQuoting) {
     EXPECT_EQ(Dest(*dest).TableOptions.TableName, "we\"ird]name");
     EXPECT_EQ(Dest(*dest).TableOptions.UpdateKey, "a\"b");
 
-    std::string sql;
-    int rows = -1;
-    auto viewed = WorkNextModal<TSqlForm>([&](TSqlForm& form) {
-        while (form.Running()) QApplication::processEvents();
-        sql = form.SqlText();
-        rows = form.Result() != nullptr ? form.Result()->rowCount() : -1;
-        form.close();
-    });
-    dest->Area<TDestAreaController>().ViewResult();
-    EXPECT_TRUE(*viewed);
-    EXPECT_EQ(sql, R"(select * from "we""ird]name")");
-    EXPECT_EQ(rows, 1);
+    const TViewed viewed = ViewResult(*dest);
+    EXPECT_TRUE(viewed.shown);
+    EXPECT_EQ(viewed.sql, R"(select * from "we""ird]name")");
+    EXPECT_EQ(viewed.rows, 1);
     noFailure->stopped = true;
     EXPECT_FALSE(noFailure->shown) << noFailure->text;
 }
@@ -257,6 +284,13 @@ TEST_F(DestPages, TheSchemaSetPageListsTheTablesAndKeepsTheImportType) {
     area->controller->LoadAll();
     EXPECT_TRUE(area->Control<QRadioButton>("rbStructOnly").isChecked());
     EXPECT_EQ(area->changes, 1);
+
+    // View Result shows the set's current destination table.
+    ExecuteTarget("insert into EMPLOYEES values ('000010', 'Christine', 'Haas')");
+    set.ContainOptions().ConfigureDestOptions(set.DestOptions(), "EMPLOYEES");
+    const TViewed viewed = ViewResult(*area);
+    EXPECT_TRUE(viewed.shown);
+    EXPECT_EQ(viewed.rows, 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "session/session_object_factory.h"
 #include "session/source_set_options.h"
 #include "wizard/framework/wizard_class_registry.h"
+#include "wizard/source/area_parts.h"
 #include "workspace/create_table/create_table_command.h"
 #include "workspace/sql/sql_form.h"
 
@@ -21,36 +22,11 @@ namespace tessaport {
 
 namespace {
 
-template <class T>
-T* OptionsAs(TDataConvertModel* options, const char* expected) {
-    if (options == nullptr) return nullptr;
-    if (auto* typed = dynamic_cast<T*>(options)) return typed;
-    throw TError(std::string("Cast Error: TDataConvertModel to ") + expected + ", Real type: " + options->ClassName());
-}
-
-template <class T>
-T& Required(T* options, const char* what) {
-    if (options == nullptr) throw TError(std::string("No ") + what + " options");
-    return *options;
-}
-
-std::string DestItemType(const TWizardContext& context) {
-    if (context.typeOptions == nullptr) throw TError("The wizard has no session kind");
-    return StripSet(context.typeOptions->DestType);
-}
-
-std::unique_ptr<TDataConvertController> DestController(const TWizardContext& context, const std::string& role) {
-    if (context.sessionFactory == nullptr || context.registry == nullptr)
-        throw TError("The wizard has no session factory for " + role);
-    return context.registry->NewController("T" + context.sessionFactory->GetDestTypeClass(DestItemType(context), role),
-                                           context);
-}
-
 std::unique_ptr<TTableDestController> TableDestController(const TWizardContext& context) {
-    if (context.sessionFactory == nullptr || context.registry == nullptr)
-        throw TError("The wizard has no session factory for DestController");
-    return context.registry->NewControllerAs<TTableDestController>(
-        "T" + context.sessionFactory->GetDestTypeClass(DestItemType(context), "DestController"), context);
+    std::unique_ptr<TDataConvertController> made = NewDestPartController(context, "DestController");
+    if (dynamic_cast<TTableDestController*>(made.get()) == nullptr)
+        throw TError("Cast Error: TDataConvertController to TTableDestController, Real type: " + made->ClassName());
+    return std::unique_ptr<TTableDestController>(static_cast<TTableDestController*>(made.release()));
 }
 
 }  // namespace
@@ -299,7 +275,7 @@ void TSchemaContainController::InitUIForSubControllers() {
 // ---- TNItemDestSetController
 
 TNItemDestSetController::TNItemDestSetController(const TWizardContext& context)
-    : container_(DestController(context, "DestSetContainController")), currentTable_(TableDestController(context)) {
+    : container_(NewDestPartController(context, "DestSetContainController")), currentTable_(TableDestController(context)) {
     AddSubController(*container_);
 }
 

@@ -8,7 +8,7 @@
 
 #include "session/convert_type_options.h"
 #include "session/session_object_factory.h"
-#include "wizard/framework/wizard_class_registry.h"
+#include "wizard/source/area_parts.h"
 
 namespace tessaport {
 
@@ -43,19 +43,8 @@ void TSchemaContainUIPackage::InitByForm(QWidget& form) {
     BatchDBPackage.InitByForm(form);
 }
 
-namespace {
 
-std::unique_ptr<TUIPackage> ContainerPackage(const TWizardContext& context) {
-    if (context.sessionFactory == nullptr || context.registry == nullptr || context.typeOptions == nullptr)
-        throw TError("The wizard has no session factory for DestSetContainUIPackage");
-    return context.registry->NewPackage(
-        "T" + context.sessionFactory->GetDestTypeClass(StripSet(context.typeOptions->DestType), "DestSetContainUIPackage"),
-        context);
-}
-
-}  // namespace
-
-TNItemDestSetUIPackage::TNItemDestSetUIPackage(const TWizardContext& context) : container_(ContainerPackage(context)) {}
+TNItemDestSetUIPackage::TNItemDestSetUIPackage(const TWizardContext& context) : container_(NewDestPartPackage(context, "DestSetContainUIPackage")) {}
 
 TNItemDestSetUIPackage::~TNItemDestSetUIPackage() = default;
 

@@ -12,38 +12,11 @@
 #include "session/source_part_options.h"
 #include "session/source_set_options.h"
 #include "wizard/framework/wizard_class_registry.h"
+#include "wizard/source/area_parts.h"
 #include "wizard/source/page_events.h"
 
 namespace tessaport {
 
-namespace {
-
-template <class T>
-T* OptionsAs(TDataConvertModel* options, const char* expected) {
-    if (options == nullptr) return nullptr;
-    if (auto* typed = dynamic_cast<T*>(options)) return typed;
-    throw TError(std::string("Cast Error: TDataConvertModel to ") + expected + ", Real type: " + options->ClassName());
-}
-
-template <class T>
-T& Required(T* options, const char* what) {
-    if (options == nullptr) throw TError(std::string("No ") + what + " options");
-    return *options;
-}
-
-std::unique_ptr<TDataConvertController> SourceController(const TWizardContext& context, const std::string& itemType,
-                                                         const std::string& role) {
-    if (context.sessionFactory == nullptr || context.registry == nullptr)
-        throw TError("The wizard has no session factory for " + role);
-    return context.registry->NewController("T" + context.sessionFactory->GetSourceTypeClass(itemType, role), context);
-}
-
-std::string SourceItemType(const TWizardContext& context) {
-    if (context.typeOptions == nullptr) throw TError("The wizard has no session kind");
-    return StripSet(context.typeOptions->SourceType);
-}
-
-}  // namespace
 
 TDBDictionary& SourceDictionary(const TWizardContext& context) {
     if (context.sourceFactory == nullptr) throw TError("The wizard has no source database");
@@ -251,7 +224,7 @@ bool TQuerySourceController::Validate() {
 // ---- TShowDataSourceController
 
 TShowDataSourceController::TShowDataSourceController(const TWizardContext& context)
-    : origin_(SourceController(context, TConvertSessionObjectFactory::OriginName(SourceItemType(context)),
+    : origin_(NewSourcePartController(context, TConvertSessionObjectFactory::OriginName(SourceItemType(context)),
                                "SourceController")) {
     AddSubController(*origin_);
 }
@@ -288,7 +261,7 @@ void TShowDataSourceController::FillGrid() {
 // ---- T1ItemSourceSetController
 
 T1ItemSourceSetController::T1ItemSourceSetController(const TWizardContext& context)
-    : showData_(SourceController(context, SourceItemType(context), "SourceController")) {
+    : showData_(NewSourcePartController(context, SourceItemType(context), "SourceController")) {
     AddSubController(*showData_);
 }
 
@@ -387,7 +360,7 @@ void TSchemaChoiceController::LoadSessionOptions() {
 // ---- TNItemSourceSetController
 
 TNItemSourceSetController::TNItemSourceSetController(const TWizardContext& context)
-    : choice_(SourceController(context, SourceItemType(context), "SourceSetChoiceController")) {
+    : choice_(NewSourcePartController(context, SourceItemType(context), "SourceSetChoiceController")) {
     AddSubController(*choice_);
 }
 

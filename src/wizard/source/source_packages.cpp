@@ -9,27 +9,10 @@
 
 #include "session/convert_type_options.h"
 #include "session/session_object_factory.h"
-#include "wizard/framework/wizard_class_registry.h"
+#include "wizard/source/area_parts.h"
 
 namespace tessaport {
 
-namespace {
-
-// The package a composite wraps, by the class name the session factory
-// registered for the item type and role.
-std::unique_ptr<TUIPackage> SourcePart(const TWizardContext& context, const std::string& itemType,
-                                       const std::string& role) {
-    if (context.sessionFactory == nullptr || context.registry == nullptr)
-        throw TError("The wizard has no session factory for " + role);
-    return context.registry->NewPackage("T" + context.sessionFactory->GetSourceTypeClass(itemType, role), context);
-}
-
-std::string SourceType(const TWizardContext& context) {
-    if (context.typeOptions == nullptr) throw TError("The wizard has no session kind");
-    return StripSet(context.typeOptions->SourceType);
-}
-
-}  // namespace
 
 void TSourceSchemaUIPackage::InitByForm(QWidget& form) {
     lblSourceSchema = FindControl<QLabel>(form, "lblSourceSchema");
@@ -64,7 +47,8 @@ void TQuerySourceUIPackage::InitByForm(QWidget& form) {
 }
 
 TShowDataSourceUIPackage::TShowDataSourceUIPackage(const TWizardContext& context)
-    : origin_(SourcePart(context, TConvertSessionObjectFactory::OriginName(SourceType(context)), "SourceUIPackage")) {}
+    : origin_(NewSourcePartPackage(context, TConvertSessionObjectFactory::OriginName(SourceItemType(context)),
+                                   "SourceUIPackage")) {}
 
 TShowDataSourceUIPackage::~TShowDataSourceUIPackage() = default;
 
@@ -86,7 +70,7 @@ void TSchemaChoiceUIPackage::InitByForm(QWidget& form) {
 }
 
 TNItemSourceSetUIPackage::TNItemSourceSetUIPackage(const TWizardContext& context)
-    : choice_(SourcePart(context, SourceType(context), "SourceSetChoiceUIPackage")) {}
+    : choice_(NewSourcePartPackage(context, SourceItemType(context), "SourceSetChoiceUIPackage")) {}
 
 TNItemSourceSetUIPackage::~TNItemSourceSetUIPackage() = default;
 
