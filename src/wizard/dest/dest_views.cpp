@@ -167,8 +167,8 @@ std::string TDestTableView::UpdateKey() const {
 void TDestTableView::SelectSourceItem(const std::string& name) {
     QComboBox& list = *package_.cbbDestTable;
     const int index = list.findText(ToQt(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0 || index == list.currentIndex()) return;
-    SelectTable(name);
+    if (index < 0) return;
+    if (index != list.currentIndex()) SelectTable(name);
     ReportTableChange();
 }
 
