@@ -4,14 +4,13 @@ namespace tessaport {
 
 namespace {
 
-std::string WithT(const std::string& name) {
-    return !name.empty() && name[0] == 'T' ? name : "T" + name;
-}
-
+// The session factory gives some names without their "T" ("TableSourceUIPackage"):
+// the exact name first, then the name with "T".
 template <class TMaker>
 const TMaker& Maker(const std::map<std::string, TMaker>& makers, const std::string& className,
                     const char* what) {
-    auto found = makers.find(WithT(className));
+    auto found = makers.find(className);
+    if (found == makers.end()) found = makers.find("T" + className);
     if (found == makers.end()) throw TError(std::string("The wizard has no ") + what + " class " + className);
     return found->second;
 }
@@ -19,15 +18,15 @@ const TMaker& Maker(const std::map<std::string, TMaker>& makers, const std::stri
 }  // namespace
 
 void TWizardClassRegistry::RegisterPackage(const std::string& className, TPackageMaker maker) {
-    packages_[WithT(className)] = std::move(maker);
+    packages_[className] = std::move(maker);
 }
 
 void TWizardClassRegistry::RegisterController(const std::string& className, TControllerMaker maker) {
-    controllers_[WithT(className)] = std::move(maker);
+    controllers_[className] = std::move(maker);
 }
 
 void TWizardClassRegistry::RegisterPage(const std::string& className, TPageMaker maker) {
-    pages_[WithT(className)] = std::move(maker);
+    pages_[className] = std::move(maker);
 }
 
 std::unique_ptr<TUIPackage> TWizardClassRegistry::NewPackage(const std::string& className,
