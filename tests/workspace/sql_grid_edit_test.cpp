@@ -1,0 +1,206 @@
+// Editing a query's rows in the SQL window's grid, as a user would: through
+// the navigator's buttons and the cell editor, on SQLite and on the DB2
+// stand-in, each write read back over a connection of its own.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "db/access/db_access.h"
+#include "db/db_object_factory.h"
+#include "support/core_startup.h"
+#include "support/db2_standin_fixture.h"
+#include "support/temp_dir.h"
+#include "workspace/sql/pan_db_grid.h"
+#include "workspace/sql/sql_edit_source.h"
+#include "workspace/sql/sql_form.h"
+#include "workspace/sql/sql_result_model.h"
+#include "workspace/support/qt_test_app.h"
+
+namespace tessaport::test {
+namespace {
+
+// One database with a table of people whose name may not be NULL.
+struct TEditCase {
+    const char* name;
+    std::function<TDBObjectFactory&()> factory;
+    std::function<std::unique_ptr<TDBConnection>()> freshConnection;
+    const char* table;  // as the queries write it
+    const char* create;
+    const char* newId;  // typed into a new row; empty: the database gives it
+};
+
+class SqlGridEdit : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QtTestApp();
+        StartCoreForTests();
+        TDb2Standin::Shared();
+    }
+
+    SqlGridEdit() {
+        sqlite_ = std::make_unique<TDBObjectFactory>("Sqlite");
+        TDBConnection& target = sqlite_->GetConnection();
+        target.SetDatabase(SqliteFile());
+        target.SetOption("ForceCreateDatabase", "True");
+        target.Connect();
+        db2_ = std::make_unique<TDBObjectFactory>("DB2");
+        TDb2Standin::Shared().Configure(db2_->GetConnection());
+        db2_->GetConnection().Connect();
+    }
+
+    ~SqlGridEdit() override {
+        for (const char* drop : {"drop table SALES.GRID_PEOPLE", "drop table SALES.GRID_NOKEY"}) {
+            try {
+                db2_->GetConnection().ExecSql(drop);
+            } catch (const std::exception&) {
+                // Not made by this test.
+            }
+        }
+    }
+
+    std::string SqliteFile() const { return (dir_.Path() / "target.db").string(); }
+
+    std::vector<TEditCase> Cases() {
+        return {
+            {"SQLite", [this]() -> TDBObjectFactory& { return *sqlite_; },
+             [this] {
+                 auto connection = CreateConnection("SQLite");
+                 connection->SetDatabase(SqliteFile());
+                 connection->Connect();
+                 return connection;
+             },
+             "people", "create table people (id integer primary key, name varchar(20) not null, note text)", ""},
+            {"DB2 stand-in", [this]() -> TDBObjectFactory& { return *db2_; },
+             [] { return TDb2Standin::Shared().Connect(); }, "SALES.GRID_PEOPLE",
+             "create table SALES.GRID_PEOPLE (ID integer not null primary key, NAME varchar(20) not null, "
+             "NOTE varchar(40))", "3"},
+        };
+    }
+
+    static void Prepare(const TEditCase& c) {
+        TDBConnection& connection = c.factory().GetConnection();
+        connection.ExecSql(c.create);
+        connection.ExecSql(std::string("insert into ") + c.table + " values (1, 'Ann', 'first'), (2, 'Bob', null)");
+    }
+
+    static void Run(TSqlForm& form, const std::string& sql) {
+        form.SetSqlText(sql);
+        QEventLoop loop;
+        QObject::connect(&form, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+        form.actRunSqlExecute();
+        if (form.Running()) loop.exec();
+    }
+
+    static QAction& Command(TSqlForm& form, const char* name) { return Child<QAction>(form, name); }
+
+    // Opens the cell's editor as a double click does and types the text.
+    static QLineEdit& Type(TSqlForm& form, int row, int column, const QString& text) {
+        TPanDBGrid& grid = form.Grid();
+        const QModelIndex cell = grid.model()->index(row, column);
+        grid.setCurrentIndex(cell);
+        // An editor closed by the move goes once the event loop turns.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (grid.CellEditor() == nullptr) grid.edit(cell);
+        auto& editor = Child<QLineEdit>(grid, "edtCell");
+        editor.selectAll();
+        editor.insert(text);
+        return editor;
+    }
+
+    // Clicks a command and answers the message box it may show; what the
+    // box said, or "" when none came.
+    static std::string Click(TSqlForm& form, const char* name, QMessageBox::StandardButton button = QMessageBox::NoButton) {
+        auto answer = AnswerNextMessageBox(button);
+        Command(form, name).trigger();
+        answer->stopped = true;
+        return answer->shown ? answer->text : "";
+    }
+
+    static std::string Cell(TSqlForm& form, int row, int column) {
+        return form.Result()->data(form.Result()->index(row, column)).toString().toStdString();
+    }
+
+    // The text of the first value of a query, or "<none>" without a row.
+    static std::string Value(TDBConnection& connection, const std::string& sql) {
+        auto statement = connection.CreateStatement();
+        statement->SetSql(sql);
+        statement->Execute();
+        if (statement->Eof()) return "<none>";
+        return statement->IsNull(0) ? "<null>" : std::string(statement->Text(0));
+    }
+
+    TTempDir dir_{"sql-grid-edit"};
+    std::unique_ptr<TDBObjectFactory> sqlite_;
+    std::unique_ptr<TDBObjectFactory> db2_;
+};
+
+TEST_F(SqlGridEdit, EditsInsertsAndDeletesAreWrittenAndShownAtOnce) {
+    for (const TEditCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Prepare(c);
+        TSqlForm form(c.factory());
+        form.resize(640, 420);
+        form.show();
+        // The key is not selected: it is read all the same, and not shown.
+        Run(form, std::string("select name, note from ") + c.table + " order by 1");
+        ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+        ASSERT_TRUE(form.Result()->Editable());
+        EXPECT_EQ(form.Result()->columnCount(), 2);
+        EXPECT_TRUE(Command(form, "nbInsert").isEnabled());
+        EXPECT_FALSE(Command(form, "nbPost").isEnabled());
+
+        Type(form, 1, 1, "second");
+        if (std::string(c.name) == "SQLite") {
+            ASSERT_TRUE(SaveScreenshot(form, "sql_window_edit.png"));
+        }
+        EXPECT_EQ(Click(form, "nbPost"), "");
+        EXPECT_EQ(Cell(form, 1, 1), "second");
+        EXPECT_FALSE(Command(form, "nbPost").isEnabled());
+        auto fresh = c.freshConnection();
+        const std::string table = c.table;
+        EXPECT_EQ(Value(*fresh, "select note from " + table + " where id = 2"), "second");
+
+        // A new row comes before the current one; SQLite gives the key left
+        // empty, DB2 takes the one typed.
+        Run(form, "select * from " + table + " order by 1");
+        ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+        Command(form, "nbInsert").trigger();
+        EXPECT_TRUE(Command(form, "nbPost").isEnabled());
+        EXPECT_FALSE(Command(form, "nbInsert").isEnabled());
+        if (*c.newId != 0) Type(form, 0, 0, c.newId);
+        Type(form, 0, 1, "Cy");
+        EXPECT_EQ(Click(form, "nbPost"), "");
+        EXPECT_EQ(form.Result()->rowCount(), 3);
+        EXPECT_EQ(Cell(form, 0, 0), "3");
+        EXPECT_EQ(Cell(form, 0, 1), "Cy");
+        EXPECT_EQ(Value(*fresh, "select name from " + table + " where id = 3"), "Cy");
+
+        // Deleting asks first: Cancel keeps the row, OK deletes it.
+        form.Grid().setCurrentIndex(form.Result()->index(1, 1));
+        ASSERT_EQ(Cell(form, 1, 1), "Ann");
+        auto answer = AnswerNextMessageBox(QMessageBox::Cancel);
+        Command(form, "nbDelete").trigger();
+        answer->stopped = true;
+        EXPECT_EQ(answer->text, "Delete record?");
+        EXPECT_EQ(form.Result()->rowCount(), 3);
+        answer = AnswerNextMessageBox(QMessageBox::Ok);
+        Command(form, "nbDelete").trigger();
+        answer->stopped = true;
+        EXPECT_EQ(form.Result()->rowCount(), 2);
+        EXPECT_EQ(Cell(form, 1, 1), "Bob");
+        EXPECT_EQ(Value(*fresh, "select count(*) from " + table + " where name = 'Ann'"), "0");
+    }
+}
+
+}  // namespace
+}  // namespace tessaport::test
