@@ -70,20 +70,26 @@ protected:
 
     std::string SqliteFile() const { return (dir_.Path() / "target.db").string(); }
 
+    std::unique_ptr<TDBConnection> FreshSqlite() const {
+        auto connection = CreateConnection("SQLite");
+        connection->SetDatabase(SqliteFile());
+        connection->Connect();
+        return connection;
+    }
+
     std::vector<TEditCase> Cases() {
         return {
             {"SQLite", [this]() -> TDBObjectFactory& { return *sqlite_; },
-             [this] {
-                 auto connection = CreateConnection("SQLite");
-                 connection->SetDatabase(SqliteFile());
-                 connection->Connect();
-                 return connection;
-             },
+             [this] { return FreshSqlite(); },
              "people", "create table people (id integer primary key, name varchar(20) not null, note text)", ""},
             {"DB2 stand-in", [this]() -> TDBObjectFactory& { return *db2_; },
              [] { return TDb2Standin::Shared().Connect(); }, "SALES.GRID_PEOPLE",
              "create table SALES.GRID_PEOPLE (ID integer not null primary key, NAME varchar(20) not null, "
              "NOTE varchar(40))", "3"},
+            // No key of its own: SQLite's rowid finds the rows.
+            {"SQLite rowid", [this]() -> TDBObjectFactory& { return *sqlite_; },
+             [this] { return FreshSqlite(); },
+             "loose_people", "create table loose_people (id integer, name varchar(20) not null, note text)", "3"},
         };
     }
 
@@ -145,7 +151,8 @@ protected:
 };
 
 TEST_F(SqlGridEdit, EditsInsertsAndDeletesAreWrittenAndShownAtOnce) {
-    for (const TEditCase& c : Cases()) {
+    const std::vector<TEditCase> cases = Cases();
+    for (const TEditCase& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare(c);
         TSqlForm form(c.factory());
@@ -160,7 +167,7 @@ TEST_F(SqlGridEdit, EditsInsertsAndDeletesAreWrittenAndShownAtOnce) {
         EXPECT_FALSE(Command(form, "nbPost").isEnabled());
 
         Type(form, 1, 1, "second");
-        if (std::string(c.name) == "SQLite") {
+        if (&c == &cases.front()) {
             ASSERT_TRUE(SaveScreenshot(form, "sql_window_edit.png"));
         }
         EXPECT_EQ(Click(form, "nbPost"), "");
@@ -200,6 +207,83 @@ TEST_F(SqlGridEdit, EditsInsertsAndDeletesAreWrittenAndShownAtOnce) {
         EXPECT_EQ(Cell(form, 1, 1), "Bob");
         EXPECT_EQ(Value(*fresh, "select count(*) from " + table + " where name = 'Ann'"), "0");
     }
+}
+
+TEST_F(SqlGridEdit, ARefusedEditShowsTheDatabasesMessageAndTheOldValues) {
+    for (const TEditCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Prepare(c);
+        TSqlForm form(c.factory());
+        Run(form, std::string("select * from ") + c.table + " order by 1");
+        ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+        // An emptied cell is NULL, which the name may not be.
+        Type(form, 0, 1, "");
+        Type(form, 0, 2, "changed too");
+        const std::string message = Click(form, "nbPost");
+        EXPECT_NE(message, "");
+        if (std::string(c.name).rfind("SQLite", 0) == 0) {
+            EXPECT_NE(message.find("NOT NULL constraint failed"), std::string::npos) << message;
+        }
+        EXPECT_EQ(Cell(form, 0, 1), "Ann");
+        EXPECT_EQ(Cell(form, 0, 2), "first");
+        EXPECT_FALSE(Command(form, "nbPost").isEnabled());
+        EXPECT_EQ(Value(*c.freshConnection(), std::string("select note from ") + c.table + " where id = 1"), "first");
+    }
+}
+
+TEST_F(SqlGridEdit, OtherResultsHaveTheEditCommandsOffAndSayWhy) {
+    Prepare(Cases().front());
+    sqlite_->GetConnection().ExecSql("create view people_view as select * from people");
+    db2_->GetConnection().ExecSql("create table SALES.GRID_NOKEY (A integer)");
+    db2_->GetConnection().ExecSql("insert into SALES.GRID_NOKEY values (1)");
+    const char* notOneTable = "This result is not a plain query of one table.";
+    const char* computed = "A column of this result is computed, not a column of the table.";
+    const struct {
+        TDBObjectFactory* factory;
+        const char* sql;
+        std::string reason;
+    } cases[] = {
+        {sqlite_.get(), "select a.name, b.name from people a, people b", notOneTable},
+        {sqlite_.get(), "select a.name from people a join people b on a.id = b.id", notOneTable},
+        {sqlite_.get(), "select name from people union select note from people", notOneTable},
+        {sqlite_.get(), "select distinct name from people", notOneTable},
+        {sqlite_.get(), "select id, name || '!' from people", computed},
+        {sqlite_.get(), "select name, count(*) from people group by name", computed},
+        {sqlite_.get(), "update people set note = note; select * from people", notOneTable},
+        {sqlite_.get(), "select * from people_view", "people_view is not a table."},
+        {db2_.get(), "select * from SALES.GRID_NOKEY", "GRID_NOKEY has no primary key or unique index."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TSqlForm form(*c.factory);
+        Run(form, c.sql);
+        ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+        EXPECT_FALSE(form.Result()->Editable());
+        for (const char* name : {"nbInsert", "nbDelete", "nbEdit", "nbPost", "nbCancel"}) {
+            EXPECT_FALSE(Command(form, name).isEnabled()) << name;
+            EXPECT_EQ(Command(form, name).toolTip().toStdString(), std::string(kEditNeedsOneKeyedTable) + " " + c.reason);
+        }
+        form.Grid().edit(form.Result()->index(0, 0));
+        EXPECT_EQ(form.Grid().CellEditor(), nullptr);
+    }
+}
+
+TEST_F(SqlGridEdit, CtrlVInAnOpenCellPastesTheClipboardsFirstLine) {
+    Prepare(Cases().front());
+    TSqlForm form(*sqlite_);
+    form.show();
+    Run(form, "select * from people order by id");
+    ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+    QLineEdit& editor = Type(form, 1, 2, "");
+    QApplication::clipboard()->setText("pasted\r\nnext row\tof a sheet\r\n");
+    QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&editor, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&editor, &press);
+    EXPECT_EQ(editor.text().toStdString(), "pasted");
+    EXPECT_EQ(Click(form, "nbPost"), "");
+    EXPECT_EQ(Cell(form, 1, 2), "pasted");
+    EXPECT_EQ(Value(*FreshSqlite(), "select note from people where id = 2"), "pasted");
 }
 
 }  // namespace
