@@ -59,7 +59,8 @@ protected:
     }
 
     ~SqlGridEdit() override {
-        for (const char* drop : {"drop table SALES.GRID_PEOPLE", "drop table SALES.GRID_NOKEY"}) {
+        for (const char* drop :
+             {"drop table SALES.GRID_PEOPLE", "drop table SALES.GRID_NOKEY", "drop table SALES.GRID_UNIQUE"}) {
             try {
                 db2_->GetConnection().ExecSql(drop);
             } catch (const std::exception&) {
@@ -266,6 +267,44 @@ TEST_F(SqlGridEdit, OtherResultsHaveTheEditCommandsOffAndSayWhy) {
         form.Grid().edit(form.Result()->index(0, 0));
         EXPECT_EQ(form.Grid().CellEditor(), nullptr);
     }
+}
+
+TEST_F(SqlGridEdit, ADB2TableWithoutAPrimaryKeyIsEditedByItsUniqueIndex) {
+    TDBConnection& db2 = db2_->GetConnection();
+    db2.ExecSql("create table SALES.GRID_UNIQUE (CODE varchar(10) not null, NAME varchar(20))");
+    db2.ExecSql("create unique index SALES.GRID_UNIQUE_CODE on SALES.GRID_UNIQUE (CODE)");
+    db2.ExecSql("insert into SALES.GRID_UNIQUE values ('a', 'one'), ('b', 'two')");
+    TSqlForm form(*db2_);
+    Run(form, "select name from sales.grid_unique order by code");
+    ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+    ASSERT_TRUE(form.Result()->Editable()) << Command(form, "nbEdit").toolTip().toStdString();
+    Type(form, 1, 0, "zwei");
+    EXPECT_EQ(Click(form, "nbPost"), "");
+    EXPECT_EQ(Value(*TDb2Standin::Shared().Connect(), "select NAME from SALES.GRID_UNIQUE where CODE = 'b'"), "zwei");
+}
+
+TEST_F(SqlGridEdit, AnEditWaitsWhileAnotherWindowRunsOnTheConnection) {
+    Prepare(Cases().front());
+    TSqlForm editing(*sqlite_);
+    Run(editing, "select * from people order by id");
+    ASSERT_NE(editing.Result(), nullptr) << editing.InfoText();
+    Type(editing, 0, 2, "later");
+
+    TSqlForm busy(*sqlite_);
+    busy.SetSqlText("with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
+    QEventLoop loop;
+    QObject::connect(&busy, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+    busy.actRunSqlExecute();
+    ASSERT_TRUE(busy.Running());
+    EXPECT_EQ(Click(editing, "nbPost"), "Another statement is still running on this database.");
+    // The edit is kept for a later post.
+    EXPECT_EQ(Cell(editing, 0, 2), "later");
+    EXPECT_TRUE(Command(editing, "nbPost").isEnabled());
+    busy.actStopExecute();
+    if (busy.Running()) loop.exec();
+
+    EXPECT_EQ(Click(editing, "nbPost"), "");
+    EXPECT_EQ(Value(*FreshSqlite(), "select note from people where id = 1"), "later");
 }
 
 TEST_F(SqlGridEdit, CtrlVInAnOpenCellPastesTheClipboardsFirstLine) {
