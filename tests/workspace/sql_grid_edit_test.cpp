@@ -320,7 +320,12 @@ TEST_F(SqlGridEdit, CtrlVInAnOpenCellPastesTheClipboardsFirstLine) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(&editor, &press);
     EXPECT_EQ(editor.text().toStdString(), "pasted");
-    EXPECT_EQ(Click(form, "nbPost"), "");
+    // Refresh writes the row being edited before it reads the result again.
+    QEventLoop loop;
+    QObject::connect(&form, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+    EXPECT_EQ(Click(form, "nbRefresh"), "");
+    if (form.Running()) loop.exec();
+    ASSERT_NE(form.Result(), nullptr) << form.InfoText();
     EXPECT_EQ(Cell(form, 1, 2), "pasted");
     EXPECT_EQ(Value(*FreshSqlite(), "select note from people where id = 2"), "pasted");
 }

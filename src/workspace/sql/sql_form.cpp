@@ -177,7 +177,9 @@ void TSqlForm::BuildNavigator() {
     connect(nbPost_, &QAction::triggered, this, &TSqlForm::PostEdits);
     connect(nbCancel_, &QAction::triggered, this, &TSqlForm::CancelEdits);
     connect(add("nbRefresh", tr("Refresh data"), QStyle::SP_BrowserReload), &QAction::triggered, this, [this] {
-        if (!running_ && !lastSql_.empty()) Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
+        // A row being edited is written before the result is read again.
+        if (running_ || lastSql_.empty() || !PostEdits()) return;
+        Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
     });
 }
 
