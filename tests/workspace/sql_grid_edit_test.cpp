@@ -91,6 +91,10 @@ protected:
             {"SQLite rowid", [this]() -> TDBObjectFactory& { return *sqlite_; },
              [this] { return FreshSqlite(); },
              "loose_people", "create table loose_people (id integer, name varchar(20) not null, note text)", "3"},
+            // A name that square brackets cannot quote.
+            {"SQLite odd name", [this]() -> TDBObjectFactory& { return *sqlite_; }, [this] { return FreshSqlite(); },
+             "\"odd]\"\"people\"",
+             "create table \"odd]\"\"people\" (id integer primary key, name varchar(20) not null, note text)", ""},
         };
     }
 
@@ -264,8 +268,7 @@ TEST_F(SqlGridEdit, OtherResultsHaveTheEditCommandsOffAndSayWhy) {
             EXPECT_FALSE(Command(form, name).isEnabled()) << name;
             EXPECT_EQ(Command(form, name).toolTip().toStdString(), std::string(kEditNeedsOneKeyedTable) + " " + c.reason);
         }
-        form.Grid().edit(form.Result()->index(0, 0));
-        EXPECT_EQ(form.Grid().CellEditor(), nullptr);
+        EXPECT_FALSE(form.Result()->flags(form.Result()->index(0, 0)) & Qt::ItemIsEditable);
     }
 }
 
