@@ -310,12 +310,13 @@ TEST_F(SqlGridEdit, AnEditWaitsWhileAnotherWindowRunsOnTheConnection) {
     EXPECT_EQ(Value(*FreshSqlite(), "select note from people where id = 1"), "later");
 }
 
-TEST_F(SqlGridEdit, CtrlVInAnOpenCellPastesTheClipboardsFirstLine) {
+TEST_F(SqlGridEdit, PasteGoesIntoTheCellBeingEdited) {
     Prepare(Cases().front());
     TSqlForm form(*sqlite_);
     form.show();
     Run(form, "select * from people order by id");
     ASSERT_NE(form.Result(), nullptr) << form.InfoText();
+    // Ctrl+V in an open cell editor takes the clipboard's first line.
     QLineEdit& editor = Type(form, 1, 2, "");
     QApplication::clipboard()->setText("pasted\r\nnext row\tof a sheet\r\n");
     QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_V, Qt::ControlModifier);
@@ -331,6 +332,17 @@ TEST_F(SqlGridEdit, CtrlVInAnOpenCellPastesTheClipboardsFirstLine) {
     ASSERT_NE(form.Result(), nullptr) << form.InfoText();
     EXPECT_EQ(Cell(form, 1, 2), "pasted");
     EXPECT_EQ(Value(*FreshSqlite(), "select note from people where id = 2"), "pasted");
+
+    // The grid's own Paste, with the row being edited and its editor closed
+    // (Escape), sets the selected field to the whole text.
+    Type(form, 0, 2, "");
+    form.Grid().CloseCellEditor(false);
+    QApplication::clipboard()->setText("one\ttwo");
+    EXPECT_EQ(Click(form, "actPasteGrid"), "");
+    EXPECT_EQ(Click(form, "nbPost"), "");
+    EXPECT_EQ(Value(*FreshSqlite(), "select note from people where id = 1"), "one\ttwo");
+    // With no row being edited it says so.
+    EXPECT_EQ(Click(form, "actPasteGrid"), "Dataset not in edit or insert mode");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -638,8 +637,15 @@ void TSqlForm::actCopyGridExecute() {
 }
 
 void TSqlForm::actPasteGridExecute() {
-    if (!ui_->SqlGrid->PasteIntoEditor(QApplication::clipboard()->text()))
-        QMessageBox::critical(this, tr("Tessaport"), tr("Dataset not in edit or insert mode"));
+    const QString text = QApplication::clipboard()->text();
+    if (ui_->SqlGrid->PasteIntoEditor(text)) return;
+    // Without an open cell editor the text goes to the selected field of the
+    // row being edited or inserted.
+    const QModelIndex cell = ui_->SqlGrid->currentIndex();
+    if (model_ != nullptr && model_->EditState() != TSqlResultModel::TEditState::Browse &&
+        cell.row() == model_->EditRow() && model_->setData(cell, text))
+        return;
+    QMessageBox::critical(this, tr("Tessaport"), tr("Dataset not in edit or insert mode"));
 }
 
 void TSqlForm::Font1Click() {
