@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <set>
 
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"
