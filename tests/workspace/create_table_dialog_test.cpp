@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "db/db_dictionary.h"
+#include "db/db_helper.h"
+#include "db/db_object_factory.h"
 #include "db/table_creator.h"
 #include "platform/name_value_list.h"
 #include "workspace/create_table/create_table_command.h"
@@ -198,6 +201,45 @@ TEST_F(CreateTableDialog, NamesWithBracketsAndQuotesAreQuotedNotRun) {
     WorkNextModal<TCreateTableDlg>([](TCreateTableDlg& shown) { shown.reject(); });
     dialog_.exec();
     EXPECT_FALSE(dialog_.Created());
+}
+
+// Names typed with a closing bracket or a double quote are quoted by each
+// dialect and come back from the catalogue as they were typed.
+TEST_F(CreateTableDialog, BracketsAndQuotesInTypedNamesReachBothDatabases) {
+    const struct {
+        TDBObjectFactory* factory;
+        const char* kind;
+        const char* schema;
+        const char* textType;
+    } cases[] = {{sqlite_.get(), "Sqlite", "", "TEXT"}, {db2_.get(), "DB2", "SALES", "VARCHAR(20)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto creator = CreateTableCreator(c.kind);
+        creator->SetExecutor(&c.factory->GetSqlExecutor());
+        TCreateTableDlg dialog;
+        dialog.SetCreator(creator.get());
+        dialog.PrepareSchemas(c.factory->GetDictionary());
+        dialog.SetSchema(c.schema);
+        TCreateTableDriver driver(dialog);
+        driver.SetTableName("q]\"t");
+        driver.AddColumn({"a]b", "INTEGER", true, true});
+        driver.AddColumn({"x\"y", c.textType});
+        std::string message;
+        WorkNextModal<TTableSqlMessageDlg>([&](TTableSqlMessageDlg& form) {
+            message = form.Message();
+            form.accept();
+        });
+        Child<QPushButton>(dialog, "OKBtn").click();
+        EXPECT_EQ(message, "Table created.");
+        ASSERT_TRUE(dialog.Created());
+        const TTableInfo info = c.factory->GetDictionary().GetTableInfo(c.schema, "q]\"t");
+        EXPECT_EQ(info.FieldNames, (std::vector<std::string>{"a]b", "x\"y"}));
+        const TDBHelper& helper = c.factory->GetDictionary().Helper();
+        const std::string table = helper.QualifiedName(c.schema, "q]\"t");
+        c.factory->GetConnection().ExecSql("insert into " + table + " values (1, 'one')");
+        EXPECT_EQ(Column(*c.factory, "select " + helper.QuoteName("x\"y") + " from " + table), std::vector<std::string>{"one"});
+        c.factory->GetConnection().ExecSql("drop table " + table);
+    }
 }
 
 TEST_F(CreateTableDialog, ARefusedStatementRaisesAndLeavesTheDialogOpenWithoutCreating) {

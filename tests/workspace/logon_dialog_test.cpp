@@ -76,7 +76,11 @@ TEST_F(LogonDialogs, LogsOnToBothDatabasesAndRemembersThemAcrossARestart) {
     // The target's file does not exist yet: the connect makes it.
     const std::string file = dir_.File("new target.db");
     Control<QTabWidget>(*window_, "pgcDB").setCurrentIndex(1);
-    Control<QLineEdit>(SqliteForm(), "edtSqliteFile").setText(QString::fromStdString(file));
+    auto& fileBox = Control<QLineEdit>(SqliteForm(), "edtSqliteFile");
+    fileBox.setText(QString::fromStdString(file));
+    // The box shows where the path starts; the tooltip holds all of it.
+    EXPECT_EQ(fileBox.cursorPosition(), 0);
+    EXPECT_EQ(fileBox.toolTip().toStdString(), file);
     Control<QPushButton>(SqliteForm(), "btnConnect").click();
     ASSERT_TRUE(target_->GetConnection().Connected());
     EXPECT_TRUE(fs::exists(file));

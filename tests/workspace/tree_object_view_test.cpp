@@ -189,9 +189,11 @@ TEST_F(ObjectTree, SqliteTreeCreatesViewsAndDropsATableWithOddNames) {
         EXPECT_TRUE(dialog.ReadOnly());
         EXPECT_TRUE(Child<QToolButton>(dialog, "btnInsertColumn").isHidden());
         EXPECT_TRUE(Child<QToolButton>(dialog, "btnDeleteIndex").isHidden());
-        EXPECT_EQ(Child<QLineEdit>(dialog, "edtTableName").text().toStdString(), "qt");
-        EXPECT_EQ(driver.Cell(driver.Columns(), 0, TCreateTableDlg::clmFieldName), "ab");
-        EXPECT_EQ(driver.Cell(driver.Columns(), 1, TCreateTableDlg::clmFieldName), "xy");
+        // An existing table's structure shows its real names, not cleaned ones.
+        EXPECT_EQ(Child<QLineEdit>(dialog, "edtTableName").text().toStdString(), "q]\"t");
+        EXPECT_EQ(driver.Cell(driver.Columns(), 0, TCreateTableDlg::clmFieldName), "a]b");
+        EXPECT_EQ(driver.Cell(driver.Columns(), 1, TCreateTableDlg::clmFieldName), "x\"y");
+        EXPECT_EQ(driver.Cell(driver.Indexes(), 0, TCreateTableDlg::clmColumns), "x\"y");
         EXPECT_TRUE(driver.Ticked(0, TCreateTableDlg::clmPK));
         EXPECT_TRUE(driver.Ticked(0, TCreateTableDlg::clmAutoInc));
         EXPECT_EQ(driver.Indexes().rowCount(), 1);
@@ -204,7 +206,8 @@ TEST_F(ObjectTree, SqliteTreeCreatesViewsAndDropsATableWithOddNames) {
     });
     Item("pmiViewTableStruct").trigger();
     EXPECT_TRUE(closedWithoutCreating);
-    EXPECT_EQ(shownSql.rfind("create table [qt] (", 0), 0U) << shownSql;
+    EXPECT_EQ(shownSql.rfind("create table \"q]\"\"t\" (\n\"a]b\" integer", 0), 0U) << shownSql;
+    EXPECT_NE(shownSql.find("\n[x\"y] text"), std::string::npos) << shownSql;
 
     // Dropping asks first; Cancel keeps the table.
     auto answer = AnswerNextMessageBox(QMessageBox::Cancel);

@@ -260,8 +260,16 @@ void TCreateTableDlg::FillColumns() {
 }
 
 void TCreateTableDlg::ShowTableInfo(const TTableInfo& info) {
+    // The structure of an existing table is shown with its real names: a
+    // cleaned name would be another table's, and "View SQL" would show a
+    // statement that does not make this table. A design proposed from a
+    // source gets names cleaned for the target.
+    const bool asTheyAre = readOnly_;
     SetSchema(info.Schema);
-    SetTableName(info.TableName);
+    if (asTheyAre)
+        ui_->edtTableName->setText(ToQt(info.TableName));
+    else
+        SetTableName(info.TableName);
     ui_->grdColumns->setRowCount(0);
     ui_->grdIndexes->setRowCount(0);
     if (info.FieldNames.empty()) return;
@@ -270,7 +278,8 @@ void TCreateTableDlg::ShowTableInfo(const TTableInfo& info) {
     int row = 0;
     for (const std::string& field : info.FieldNames) {
         const std::string type = info.FieldTypes.Value(field);
-        SetColumnRow(row++, UniqueName(*creator_, field, used), type.empty() ? creator_->DefaultFieldType() : type,
+        SetColumnRow(row++, asTheyAre ? field : UniqueName(*creator_, field, used),
+                     type.empty() ? creator_->DefaultFieldType() : type,
                      info.Defaults.Value(field), FlagOf(info.NullFlags, field), FlagOf(info.KeyFields, field),
                      FlagOf(info.AutoIncFields, field));
     }
@@ -279,7 +288,7 @@ void TCreateTableDlg::ShowTableInfo(const TTableInfo& info) {
     for (const auto& entry : info.IndexFields.Entries()) {
         const std::string kind = info.IndexKinds.Value(entry.name);
         const int position = kind == kIndexKinds[0] ? 0 : kind == kIndexKinds[1] ? 1 : -1;
-        SetIndexRow(row++, entry.name, creator_->TransformName(entry.value), position);
+        SetIndexRow(row++, entry.name, asTheyAre ? entry.value : creator_->TransformName(entry.value), position);
     }
     ui_->pcTable->setCurrentWidget(ui_->tsColumns);
 }

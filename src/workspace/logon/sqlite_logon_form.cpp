@@ -34,6 +34,13 @@ TSqliteLogonForm::TSqliteLogonForm(TDBLogon& logon, QWidget* parent)
     dlgNewSqliteFile_->setDefaultSuffix(QString::fromLatin1(kDefaultExtension));
     connect(ui_->btnNew, &QPushButton::clicked, this, &TSqliteLogonForm::NewClicked);
     connect(ui_->btnBrowse, &QToolButton::clicked, this, &TSqliteLogonForm::BrowseClicked);
+    // A long path would show only its end, the file name, with the folders
+    // scrolled away: a path put in by the program shows its start, and the
+    // tooltip always has the whole of it. Typing keeps its own cursor.
+    connect(ui_->edtSqliteFile, &QLineEdit::textChanged, this, [this](const QString& path) {
+        ui_->edtSqliteFile->setToolTip(path);
+        if (!ui_->edtSqliteFile->hasFocus()) ui_->edtSqliteFile->setCursorPosition(0);
+    });
 }
 
 TSqliteLogonForm::~TSqliteLogonForm() = default;

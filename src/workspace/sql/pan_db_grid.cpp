@@ -2,20 +2,65 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 
 #include "db/access/db_access.h"
 #include "workspace/sql/sql_result_model.h"
 
 namespace tessaport {
 
+// Cell editors that the grid knows of, and a paste into one that takes the
+// clipboard's first line: a cell holds one line, and text copied from a
+// grid or a sheet ends with a line break or runs over several rows.
+class TGridCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridCellDelegate(TPanDBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setObjectName(QStringLiteral("edtCell"));
+            grid_.editor_ = line;
+        }
+        // Opening a cell's editor starts editing its row, as in a data grid.
+        if (TSqlResultModel* result = grid_.Result()) result->Edit(index.row());
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        if (line != nullptr && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                QString text = QApplication::clipboard()->text();
+                for (const QChar lineEnd : {QChar('\r'), QChar('\n')})
+                    if (const qsizetype at = text.indexOf(lineEnd); at >= 0) text.truncate(at);
+                line->insert(text);
+            }
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TPanDBGrid& grid_;
+};
+
 TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent) {
     options_.grid = this;
+    setItemDelegate(new TGridCellDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setCornerButtonEnabled(true);
     horizontalHeader()->setSectionsClickable(true);
+    // A column of short or empty values still leaves room to edit a value.
+    horizontalHeader()->setMinimumSectionSize(64);
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     verticalHeader()->setMinimumWidth(indicatorWidth_);
@@ -144,13 +189,22 @@ std::string TPanDBGrid::CopyText() {
     return text;
 }
 
+QLineEdit* TPanDBGrid::CellEditor() const {
+    return state() == QAbstractItemView::EditingState ? editor_.data() : nullptr;
+}
+
 bool TPanDBGrid::PasteIntoEditor(const QString& text) {
-    if (state() != QAbstractItemView::EditingState) return false;
-    auto* editor = qobject_cast<QLineEdit*>(indexWidget(currentIndex()));
-    if (editor == nullptr) editor = findChild<QLineEdit*>();
+    QLineEdit* editor = CellEditor();
     if (editor == nullptr) return false;
     editor->insert(text);
     return true;
+}
+
+void TPanDBGrid::CloseCellEditor(bool keepText) {
+    QLineEdit* editor = CellEditor();
+    if (editor == nullptr) return;
+    if (keepText) commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 }  // namespace tessaport

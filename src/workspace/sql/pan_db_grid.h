@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+class QLineEdit;
 
 namespace tessaport {
 
@@ -45,6 +48,10 @@ public:
     bool Fetching() const { return fetching_; }
     // Puts the text into the cell being edited; false when no cell is.
     bool PasteIntoEditor(const QString& text);
+    // The open cell editor, or null.
+    QLineEdit* CellEditor() const;
+    // Closes the cell editor, giving its text to the result first (or not).
+    void CloseCellEditor(bool keepText);
 
     // Widens the indicator column for the record number (never narrower).
     void FitIndicator(int64_t recordNumber);
@@ -56,12 +63,14 @@ private:
     void SetMode(TGridSelectMode mode, int column, int row);
     void ColumnClicked(int column);
     void RowClicked(int row);
+    friend class TGridCellDelegate;
 
     TSqlResultModel* model_ = nullptr;
     TDBGridSelectOptions options_;
     int indicatorWidth_ = 30;
     bool stopFetch_ = false;
     bool fetching_ = false;
+    QPointer<QLineEdit> editor_;
 };
 
 }  // namespace tessaport

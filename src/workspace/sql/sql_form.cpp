@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@
 #include "workspace/sql/sql_editor.h"
 #include "workspace/sql/sql_mru_list.h"
 #include "workspace/sql/sql_result_model.h"
+#include "workspace/sql/sql_row_writer.h"
 #include "workspace/sql/text_viewer_form.h"
 
 namespace tessaport {
@@ -108,6 +110,7 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
     ui_->SqlGrid->addActions({ui_->Font1, ui_->actCopyGrid, ui_->actPasteGrid});
     BuildNavigator();
     ShowGrid(false);
+    UpdateNavigator();
 
     connect(ui_->tbLoad, &QToolButton::clicked, this, &TSqlForm::tbLoadClick);
     connect(ui_->tbSave, &QToolButton::clicked, this, &TSqlForm::tbSaveClick);
@@ -162,20 +165,101 @@ void TSqlForm::BuildNavigator() {
     connect(add("nbLast", tr("Last record"), QStyle::SP_MediaSkipForward), &QAction::triggered, this, [this] {
         if (model_ != nullptr && ui_->SqlGrid->FetchAll()) MoveTo(model_->rowCount() - 1);
     });
-    // Results are shown, not written back: a result would have to come from
-    // one table with a key for an edit to find its row again.
-    const QString reason = tr("Editing is not available: this window shows results read-only");
-    for (const auto& [name, icon] : {std::pair{"nbInsert", QStyle::SP_FileDialogNewFolder},
-                                     std::pair{"nbDelete", QStyle::SP_TrashIcon},
-                                     std::pair{"nbEdit", QStyle::SP_FileDialogDetailedView},
-                                     std::pair{"nbPost", QStyle::SP_DialogApplyButton},
-                                     std::pair{"nbCancel", QStyle::SP_DialogCancelButton}}) {
-        QAction* action = add(name, reason, icon);
-        action->setEnabled(false);
-    }
+    nbInsert_ = add("nbInsert", tr("Insert record"), QStyle::SP_FileDialogNewFolder);
+    nbDelete_ = add("nbDelete", tr("Delete record"), QStyle::SP_TrashIcon);
+    nbEdit_ = add("nbEdit", tr("Edit record"), QStyle::SP_FileDialogDetailedView);
+    nbPost_ = add("nbPost", tr("Post edit"), QStyle::SP_DialogApplyButton);
+    nbCancel_ = add("nbCancel", tr("Cancel edit"), QStyle::SP_DialogCancelButton);
+    connect(nbInsert_, &QAction::triggered, this, &TSqlForm::InsertRecord);
+    connect(nbDelete_, &QAction::triggered, this, &TSqlForm::DeleteRecord);
+    connect(nbEdit_, &QAction::triggered, this, &TSqlForm::EditRecord);
+    connect(nbPost_, &QAction::triggered, this, &TSqlForm::PostEdits);
+    connect(nbCancel_, &QAction::triggered, this, &TSqlForm::CancelEdits);
     connect(add("nbRefresh", tr("Refresh data"), QStyle::SP_BrowserReload), &QAction::triggered, this, [this] {
-        if (!running_ && !lastSql_.empty()) Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
+        // A row being edited is written before the result is read again.
+        if (running_ || lastSql_.empty() || !PostEdits()) return;
+        Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
     });
+}
+
+void TSqlForm::UpdateNavigator() {
+    const bool editable = model_ != nullptr && model_->Editable();
+    const bool idle = !running_;
+    const bool browsing = editable && model_->EditState() == TSqlResultModel::TEditState::Browse;
+    const bool onRow = model_ != nullptr && ui_->SqlGrid->currentIndex().isValid();
+    nbInsert_->setEnabled(idle && browsing);
+    nbEdit_->setEnabled(idle && browsing && onRow);
+    nbDelete_->setEnabled(idle && editable && onRow);
+    nbPost_->setEnabled(idle && editable && !browsing);
+    nbCancel_->setEnabled(idle && editable && !browsing);
+    const QString refusal = ToQt(editSource_.Editable() ? std::string(kEditNeedsOneKeyedTable) : editSource_.refusal);
+    for (auto [action, hint] : {std::pair{nbInsert_, tr("Insert record")}, std::pair{nbDelete_, tr("Delete record")},
+                                std::pair{nbEdit_, tr("Edit record")}, std::pair{nbPost_, tr("Post edit")},
+                                std::pair{nbCancel_, tr("Cancel edit")}})
+        action->setToolTip(editable ? hint : refusal);
+}
+
+bool TSqlForm::CanWrite() {
+    if (!running_ && !ui_->SqlGrid->Fetching() && !ConnectionBusy(factory_->GetConnection())) return true;
+    QMessageBox::critical(this, tr("Tessaport"), tr(kBusyText));
+    return false;
+}
+
+void TSqlForm::EditRecord() {
+    if (model_ == nullptr || !model_->Editable() || !ui_->SqlGrid->currentIndex().isValid()) return;
+    model_->Edit(ui_->SqlGrid->currentIndex().row());
+    ui_->SqlGrid->edit(ui_->SqlGrid->currentIndex());
+}
+
+void TSqlForm::InsertRecord() {
+    if (model_ == nullptr || !model_->Editable() || !PostEdits()) return;
+    // The new row comes before the current one, or first in an empty result.
+    const int row = std::max(0, ui_->SqlGrid->currentIndex().row());
+    model_->Insert(row);
+    const QModelIndex cell = model_->index(row, std::max(0, ui_->SqlGrid->currentIndex().column()));
+    ui_->SqlGrid->setCurrentIndex(cell);
+    ui_->SqlGrid->edit(cell);
+    UpdateNavigator();
+}
+
+void TSqlForm::DeleteRecord() {
+    if (model_ == nullptr || !model_->Editable() || !ui_->SqlGrid->currentIndex().isValid()) return;
+    if (QMessageBox::question(this, tr("Confirm"), tr("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    ui_->SqlGrid->CloseCellEditor(false);
+    if (!CanWrite()) return;
+    try {
+        model_->Delete(ui_->SqlGrid->currentIndex().row());
+    } catch (const std::exception& error) {
+        QMessageBox::critical(this, tr("Tessaport"), ToQt(error.what()));
+    }
+    UpdateFetched();
+    UpdateNavigator();
+}
+
+void TSqlForm::CancelEdits() {
+    if (model_ == nullptr) return;
+    ui_->SqlGrid->CloseCellEditor(false);
+    model_->Cancel();
+    UpdateNavigator();
+}
+
+bool TSqlForm::PostEdits() {
+    if (model_ == nullptr) return true;
+    ui_->SqlGrid->CloseCellEditor(true);
+    if (model_->EditState() == TSqlResultModel::TEditState::Browse) return true;
+    if (!CanWrite()) return false;
+    bool written = true;
+    try {
+        model_->Post();
+    } catch (const std::exception& error) {
+        written = false;
+        QMessageBox::critical(this, tr("Tessaport"), ToQt(error.what()));
+    }
+    UpdateFetched();
+    UpdateNavigator();
+    return written;
 }
 
 void TSqlForm::MoveTo(int row) {
@@ -233,6 +317,7 @@ void TSqlForm::CloseResult() {
     model_.reset();
     statement_.reset();
     fetched_->clear();
+    UpdateNavigator();
 }
 
 void TSqlForm::UpdateFetched() {
@@ -300,6 +385,15 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
     const bool pragma = StartsWith(head, "pragma");
     const bool query = pragma || StartsWith(head, "select");
     const bool counting = countRecords && !pragma;
+    // A result that can be edited is read with its key columns, added when
+    // the query does not select them.
+    try {
+        editSource_ = FindEditSource(text, factory_->GetDictionary());
+    } catch (const std::exception& error) {
+        editSource_ = {};
+        editSource_.refusal = std::string(kEditNeedsOneKeyedTable) + " " + error.what();
+    }
+    if (editSource_.Editable()) text = editSource_.sql;
 
     CloseResult();
     ++runNumber_;
@@ -308,6 +402,7 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
     SetConnectionBusy(connection, true);
     ui_->actRunSql->setEnabled(false);
     ui_->actStop->setEnabled(true);
+    UpdateNavigator();
     status_->setText(tr("Running..."));
 
     worker_ = std::thread([this, &connection, text = std::move(text), query, counting] {
@@ -382,6 +477,7 @@ void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
     ui_->actRunSql->setEnabled(true);
     ui_->actStop->setEnabled(false);
     ui_->edtSql->viewport()->unsetCursor();
+    UpdateNavigator();
     status_->clear();
 
     // The "Executing..." line goes.
@@ -400,7 +496,24 @@ void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
         statement_ = std::move(result->statement);
         model_ = std::make_unique<TSqlResultModel>(*statement_, result->counting ? result->recordCount : -1);
         connect(model_.get(), &TSqlResultModel::FetchedChanged, this, &TSqlForm::UpdateFetched);
+        if (editSource_.Editable() && statement_->FieldCount() == static_cast<int>(editSource_.columns.size())) {
+            std::vector<TFieldType> kinds;
+            for (const TDBFieldDef& field : statement_->FieldDefs()) kinds.push_back(field.kind);
+            model_->SetWriter(std::make_unique<TSqlRowWriter>(
+                factory_->GetConnection(), factory_->GetDictionary().Helper(), editSource_, std::move(kinds)));
+        } else if (editSource_.Editable()) {
+            editSource_.refusal = std::string(kEditNeedsOneKeyedTable) + " The result's columns are not the table's.";
+        }
+        connect(model_.get(), &TSqlResultModel::EditStateChanged, this, &TSqlForm::UpdateNavigator);
         ui_->SqlGrid->SetResult(model_.get());
+        // Leaving the row being edited writes it, as a data grid does.
+        connect(ui_->SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& now, const QModelIndex& before) {
+                    if (model_ != nullptr && model_->EditState() != TSqlResultModel::TEditState::Browse &&
+                        before.row() == model_->EditRow() && now.row() != before.row())
+                        QMetaObject::invokeMethod(this, [this] { PostEdits(); }, Qt::QueuedConnection);
+                    UpdateNavigator();
+                });
         model_->fetchMore();
         ShowGrid(true);
         ui_->SqlGrid->resizeColumnsToContents();
@@ -411,6 +524,7 @@ void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
         if (result->counting) text = QString::number(result->recordCount) + " record(s)  ";
         status_->setText(text + seconds + " second(s)");
         UpdateFetched();
+        UpdateNavigator();
     } else {
         ShowGrid(false);
         AddInfoLine(QString::number(totalAffected_) + " Affected");
@@ -523,8 +637,15 @@ void TSqlForm::actCopyGridExecute() {
 }
 
 void TSqlForm::actPasteGridExecute() {
-    if (!ui_->SqlGrid->PasteIntoEditor(QApplication::clipboard()->text()))
-        QMessageBox::critical(this, tr("Tessaport"), tr("Dataset not in edit or insert mode"));
+    const QString text = QApplication::clipboard()->text();
+    if (ui_->SqlGrid->PasteIntoEditor(text)) return;
+    // Without an open cell editor the text goes to the selected field of the
+    // row being edited or inserted.
+    const QModelIndex cell = ui_->SqlGrid->currentIndex();
+    if (model_ != nullptr && model_->EditState() != TSqlResultModel::TEditState::Browse &&
+        cell.row() == model_->EditRow() && model_->setData(cell, text))
+        return;
+    QMessageBox::critical(this, tr("Tessaport"), tr("Dataset not in edit or insert mode"));
 }
 
 void TSqlForm::Font1Click() {

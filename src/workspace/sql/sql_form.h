@@ -10,10 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "workspace/sql/sql_edit_source.h"
+
 namespace Ui {
 class TSqlForm;
 }
 
+class QAction;
 class QLabel;
 
 namespace tessaport {
@@ -76,6 +79,18 @@ private:
     void SqlGridCellClick(const QModelIndex& index);
     void BuildNavigator();
     void MoveTo(int row);
+    // The navigator's edit commands follow the result and its edit state;
+    // for a result that cannot be edited their hints say why.
+    void UpdateNavigator();
+    // Whether the connection is free for a write now; says why not.
+    bool CanWrite();
+    void EditRecord();
+    void InsertRecord();
+    void DeleteRecord();
+    void CancelEdits();
+    // Writes the row being edited or inserted; false (with the database's
+    // message shown) when it was refused.
+    bool PostEdits();
 
     std::unique_ptr<Ui::TSqlForm> ui_;
     TDBObjectFactory* factory_;
@@ -92,6 +107,12 @@ private:
     int64_t totalAffected_ = 0;
     QElapsedTimer elapsed_;
     std::string lastSql_;
+    TSqlEditSource editSource_;
+    QAction* nbInsert_ = nullptr;
+    QAction* nbDelete_ = nullptr;
+    QAction* nbEdit_ = nullptr;
+    QAction* nbPost_ = nullptr;
+    QAction* nbCancel_ = nullptr;
 };
 
 // The open or save dialog for SQL files; empty when cancelled.

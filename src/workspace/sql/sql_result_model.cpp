@@ -2,10 +2,12 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <set>
 
 #include "db/access/db_access.h"
 #include "workspace/qt_text.h"
+#include "workspace/sql/sql_row_writer.h"
 
 namespace tessaport {
 
@@ -54,7 +56,7 @@ int TSqlResultModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TSqlResultModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : statement_.FieldCount();
+    return parent.isValid() ? 0 : statement_.FieldCount() - hiddenColumns_;
 }
 
 QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
@@ -123,6 +125,112 @@ void TSqlResultModel::SetHighlight(int column, bool all) {
     highlightAll_ = all;
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+Qt::ItemFlags TSqlResultModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // Bytes show as hexadecimal text, which is not what would be written.
+    if (writer_ != nullptr && index.isValid() && !IsBytes(Field(index.column()).kind)) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TSqlResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const int row = index.row();
+    if (editState_ != TEditState::Browse && row != editRow_) return false;
+    const QString text = value.toString();
+    if (text == data(index, Qt::EditRole).toString()) return true;
+    if (editState_ == TEditState::Browse) Edit(row);
+    auto& cell = rows_[static_cast<size_t>(row)][static_cast<size_t>(index.column())];
+    if (text.isEmpty())
+        cell.reset();
+    else
+        cell = FromQt(text);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+void TSqlResultModel::SetWriter(std::unique_ptr<TSqlRowWriter> writer) {
+    writer_ = std::move(writer);
+    const int hidden = writer_ != nullptr ? writer_->Source().hiddenColumns : 0;
+    if (hidden == hiddenColumns_) return;
+    beginResetModel();
+    hiddenColumns_ = hidden;
+    endResetModel();
+}
+
+void TSqlResultModel::SetEditState(TEditState state, int row) {
+    editState_ = state;
+    editRow_ = state == TEditState::Browse ? -1 : row;
+    emit EditStateChanged();
+}
+
+void TSqlResultModel::RowChanged(int row) {
+    if (columnCount() > 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TSqlResultModel::Edit(int row) {
+    if (writer_ == nullptr || editState_ != TEditState::Browse || row < 0 || row >= rowCount()) return;
+    original_ = rows_[static_cast<size_t>(row)];
+    SetEditState(TEditState::Edit, row);
+}
+
+void TSqlResultModel::Insert(int row) {
+    if (writer_ == nullptr || editState_ != TEditState::Browse) return;
+    row = std::clamp(row, 0, rowCount());
+    beginInsertRows({}, row, row);
+    rows_.insert(rows_.begin() + row, TRow(static_cast<size_t>(statement_.FieldCount())));
+    endInsertRows();
+    original_.clear();
+    SetEditState(TEditState::Insert, row);
+}
+
+void TSqlResultModel::Post() {
+    if (editState_ == TEditState::Browse) return;
+    const auto row = static_cast<size_t>(editRow_);
+    const bool inserting = editState_ == TEditState::Insert;
+    try {
+        rows_[row] = inserting ? writer_->Insert(rows_[row]) : writer_->Update(original_, rows_[row]);
+    } catch (const std::exception&) {
+        Cancel();
+        throw;
+    }
+    if (inserting && recordCount_ >= 0) ++recordCount_;
+    SetEditState(TEditState::Browse, -1);
+    RowChanged(static_cast<int>(row));
+    if (inserting) emit FetchedChanged();
+}
+
+void TSqlResultModel::Cancel() {
+    if (editState_ == TEditState::Browse) return;
+    const int row = editRow_;
+    if (editState_ == TEditState::Insert) {
+        beginRemoveRows({}, row, row);
+        rows_.erase(rows_.begin() + row);
+        endRemoveRows();
+    } else {
+        rows_[static_cast<size_t>(row)] = original_;
+        RowChanged(row);
+    }
+    SetEditState(TEditState::Browse, -1);
+}
+
+void TSqlResultModel::Delete(int row) {
+    if (writer_ == nullptr || row < 0 || row >= rowCount()) return;
+    if (editState_ == TEditState::Insert) {
+        // A new row was never written: deleting it is cancelling it.
+        const int inserted = editRow_;
+        Cancel();
+        if (row == inserted) return;
+        if (row > inserted) --row;
+    }
+    Cancel();
+    writer_->Delete(rows_[static_cast<size_t>(row)]);
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+    if (recordCount_ > 0) --recordCount_;
+    emit FetchedChanged();
 }
 
 }  // namespace tessaport

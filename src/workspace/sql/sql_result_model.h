@@ -14,6 +14,7 @@ namespace tessaport {
 
 class TDBConnection;
 class TDBStatement;
+class TSqlRowWriter;
 struct TDBFieldDef;
 
 // Connections with a statement running on a worker thread. A connection
@@ -42,6 +43,32 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edited cell holds its text until the row is posted; an empty text
+    // is NULL. A text equal to the shown one changes nothing.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Editing, with the writer of the result's table (owned); its added key
+    // columns end every row and are not shown.
+    enum class TEditState { Browse, Edit, Insert };
+    void SetWriter(std::unique_ptr<TSqlRowWriter> writer);
+    bool Editable() const { return writer_ != nullptr; }
+    TEditState EditState() const { return editState_; }
+    int EditRow() const { return editRow_; }
+    // The row's values are kept so that Cancel or a refused Post restores
+    // them.
+    void Edit(int row);
+    // A new empty row at that position, written by Post.
+    void Insert(int row);
+    // Writes the row being edited or inserted and shows it as the table now
+    // holds it. When the database refuses, the row shows what it held before
+    // (an inserted row goes) and the database's error is thrown.
+    void Post();
+    void Cancel();
+    // Deletes the row from the table, then from the grid; throws, keeping
+    // the row, when the database refuses.
+    void Delete(int row);
+
     int64_t Fetched() const { return static_cast<int64_t>(rows_.size()); }
     int64_t RecordCount() const { return recordCount_; }
     bool AllFetched() const;
@@ -58,15 +85,24 @@ public:
 
 signals:
     void FetchedChanged();
+    void EditStateChanged();
 
 private:
     using TRow = std::vector<std::optional<std::string>>;
+
+    void SetEditState(TEditState state, int row);
+    void RowChanged(int row);
 
     TDBStatement& statement_;
     int64_t recordCount_;
     std::vector<TRow> rows_;
     int highlightColumn_ = -1;
     bool highlightAll_ = false;
+    std::unique_ptr<TSqlRowWriter> writer_;
+    int hiddenColumns_ = 0;
+    TEditState editState_ = TEditState::Browse;
+    int editRow_ = -1;
+    TRow original_;
 };
 
 }  // namespace tessaport
