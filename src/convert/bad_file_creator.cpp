@@ -80,7 +80,11 @@ void TBadFileCreator::Open() {
 }
 
 void TBadFileCreator::WriteBadRow() {
-    WriteRow(static_cast<size_t>(columnCount_), [this](int i) { return reader_->Value(i); });
+    WriteBadRow(*reader_);
+}
+
+void TBadFileCreator::WriteBadRow(TDataReader& rows) {
+    WriteRow(static_cast<size_t>(columnCount_), [&rows](int i) { return rows.Value(i); });
 }
 
 void TBadFileCreator::WriteBadRow(std::span<const std::string> values) {

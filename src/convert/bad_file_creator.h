@@ -31,6 +31,9 @@ public:
     void StartCreate() { rowsWritten_ = false; }
     // The reader's current row.
     void WriteBadRow();
+    // The current row of another reader of the same columns (one that hands
+    // out the reader's rows).
+    void WriteBadRow(TDataReader& rows);
     // A row kept earlier: one value per column.
     void WriteBadRow(std::span<const std::string> values);
     void Close();

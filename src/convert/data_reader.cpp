@@ -20,7 +20,7 @@ namespace tessaport {
 // ---- TDataReader
 
 std::string TDataReader::PositionText() const {
-    return " Row " + std::to_string(RecordIndex());
+    return " Row " + std::to_string(PositionIndex());
 }
 
 std::string TDataReader::Describe() {
@@ -54,6 +54,11 @@ void TUniDBReader::SetConnection(TDBConnection* connection) {
     helper_ = TRttiUtil::CreateAs<TDBHelper>(QualifiedClassName(connection->ProviderName(), "DBHelper"), "TDBHelper");
     countOnOpen_ = !SameText(connection->ProviderName(), "DBF");
     NewStatement();
+}
+
+bool TUniDBReader::ReadsOnAnyThread() {
+    // SQLite connections are opened without a mutex of their own.
+    return connection_ != nullptr && !SameText(connection_->ProviderName(), "SQLite");
 }
 
 void TUniDBReader::NewStatement() {

@@ -8,6 +8,7 @@
 #include "convert/convert_item.h"
 #include "convert/data_reader.h"
 #include "convert/data_writer.h"
+#include "convert/read_ahead_reader.h"
 #include "platform/error.h"
 #include "platform/strings.h"
 
@@ -117,9 +118,15 @@ void TIterativeConverter::RecordStepError(const std::string& message) {
 
 // ---- TGridDataConverter
 
+TGridDataConverter::TGridDataConverter() = default;
+
+TGridDataConverter::~TGridDataConverter() = default;
+
 void TGridDataConverter::Init() {
     if (item_ == nullptr) throw TError("TGridDataConverter: no conversion item");
     TLogger& log = Log();
+    readAhead_.reset();
+    rows_ = nullptr;
     reader_ = nullptr;
     writer_ = nullptr;
     badFile_ = nullptr;
@@ -161,6 +168,7 @@ void TGridDataConverter::StartConvert() {
         uncommittedBytes_ = 0;
         Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         reader_->GotoIndex(1);
+        StartReadingAhead();
         Log().Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& error) {
         RecordStepError(error.what());
@@ -168,8 +176,19 @@ void TGridDataConverter::StartConvert() {
     }
 }
 
+void TGridDataConverter::StartReadingAhead() {
+    readAhead_.reset();
+    rows_ = nullptr;
+    // Fetching and forming the rows' texts overlaps converting and writing
+    // them; the rows, their order and every failure stay as the reader's.
+    if (!reader_->ReadsOnAnyThread()) return;
+    readAhead_ = std::make_unique<TReadAheadReader>(*reader_, Status().TotalRows);
+    rows_ = readAhead_.get();
+}
+
 void TGridDataConverter::ConvertOneRecord() {
     TConvertStatus& status = Status();
+    TDataReader& rows = Rows();
     writer_->StartRow();
     const size_t kept = static_cast<size_t>(uncommittedCount_) * static_cast<size_t>(columnCount_);
     if (keepsRows_ && uncommittedValues_.size() < kept + static_cast<size_t>(columnCount_))
@@ -179,12 +198,12 @@ void TGridDataConverter::ConvertOneRecord() {
         std::string_view value;
         bool isNull = false;
         try {
-            value = reader_->FilteredValue(i);
-            isNull = reader_->IsNull(i);
+            value = rows.FilteredValue(i);
+            isNull = rows.IsNull(i);
         } catch (const std::exception& error) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ++status.ErrorCount;
-            RecordRowError("Read Data Error, at: " + reader_->PositionText(), error.what());
+            RecordRowError("Read Data Error, at: " + rows.PositionText(), error.what());
             return;
         }
         if (keepsRows_) {
@@ -196,9 +215,9 @@ void TGridDataConverter::ConvertOneRecord() {
         } catch (const std::exception& error) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
             ++status.ErrorCount;
-            const std::string text = "Set Value Error, at " + reader_->PositionText() + ", Col: " + std::to_string(i) +
-                                     " [" + reader_->FieldName(i) + "]" + ", Value: " + std::string(value);
-            badFile_->WriteBadRow();
+            const std::string text = "Set Value Error, at " + rows.PositionText() + ", Col: " + std::to_string(i) +
+                                     " [" + rows.FieldName(i) + "]" + ", Value: " + std::string(value);
+            badFile_->WriteBadRow(rows);
             RecordRowError(text, error.what());
             return;
         }
@@ -210,19 +229,19 @@ void TGridDataConverter::ConvertOneRecord() {
         // come first, in the order they were read.
         if (keepsRows_) AccountRolledBackRows(error.what());
         if (status.ErrorCount < 20) {
-            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() + ": " +
+            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + rows.PositionText() + ": " +
                         error.what());
         } else if (status.ErrorCount == 20) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         }
         ++status.ErrorCount;
-        std::string text = "Write Data Error, at: " + reader_->PositionText() + "\r\n";
+        std::string text = "Write Data Error, at: " + rows.PositionText() + "\r\n";
         for (int i = 0; i < columnCount_; ++i) {
-            const std::string trimmed = Trim(reader_->Value(i));
+            const std::string trimmed = Trim(rows.Value(i));
             text += "Col: " + std::to_string(i) + "  Value: " + trimmed + "  Length: " + std::to_string(trimmed.size()) +
                     "\r\n";
         }
-        badFile_->WriteBadRow();
+        badFile_->WriteBadRow(rows);
         RecordRowError(text, error.what());
         return;
     }
@@ -262,13 +281,15 @@ int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message) {
     TConvertStatus& status = Status();
     status.ErrorCount += lost;
     status.ProcessedRows = std::max<int64_t>(status.ProcessedRows - lost, 0);
-    RecordRowError("Rolled Back, at: " + reader_->PositionText() + ", " + std::to_string(lost) +
+    RecordRowError("Rolled Back, at: " + Rows().PositionText() + ", " + std::to_string(lost) +
                        " rows written since the last commit are not in the target.",
                    message);
     return lost;
 }
 
 void TGridDataConverter::EndConvert() {
+    // The rows are all taken: the reading thread ends before the writer.
+    if (readAhead_) readAhead_->Finish();
     try {
         if (item_->EndsDestination()) {
             Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
@@ -294,21 +315,24 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::ReleaseConvert() {
+    // The reading thread ends before the reader closes.
+    readAhead_.reset();
+    rows_ = nullptr;
     if (writer_ != nullptr) writer_->SetNoticeHandler(nullptr);
     if (badFile_ != nullptr) badFile_->Finish();
     if (reader_ != nullptr) reader_->Close();
 }
 
 bool TGridDataConverter::HasNext() {
-    return reader_->HasNext();
+    return Rows().HasNext();
 }
 
 void TGridDataConverter::Next() {
-    reader_->Next();
+    Rows().Next();
 }
 
 int64_t TGridDataConverter::CurrentIndex() {
-    return reader_ != nullptr ? reader_->RecordIndex() : 0;
+    return reader_ != nullptr ? Rows().RecordIndex() : 0;
 }
 
 void TGridDataConverter::CalcTotalRows() {

@@ -13,6 +13,7 @@ class TBadFileCreator;
 class TConvertItem;
 class TDataReader;
 class TDataWriter;
+class TReadAheadReader;
 
 // Lets the user interface handle its pending events; called after every row
 // of a conversion. The window sets it; on the command line it does nothing.
@@ -67,6 +68,8 @@ private:
 // Converts the rows of the session's conversion item.
 class TGridDataConverter : public TIterativeConverter {
 public:
+    TGridDataConverter();
+    ~TGridDataConverter() override;
     void SetConvertItem(TConvertItem* item) { item_ = item; }
     TConvertItem* ConvertItem() const { return item_; }
 
@@ -82,6 +85,10 @@ protected:
     int64_t CurrentIndex() override;
 
 private:
+    // The reader the row loop takes its rows from: the item's reader, or
+    // the one that reads it ahead on a thread of its own.
+    TDataReader& Rows() const { return rows_ != nullptr ? *rows_ : *reader_; }
+    void StartReadingAhead();
     // Copies the row's values while the writer keeps its rows uncommitted,
     // committing early when they grow large.
     void KeepUncommittedRow();
@@ -100,6 +107,8 @@ private:
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
+    std::unique_ptr<TReadAheadReader> readAhead_;
+    TDataReader* rows_ = nullptr;
 };
 
 }  // namespace tessaport
