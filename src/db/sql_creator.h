@@ -98,7 +98,7 @@ public:
     static bool IsNullDate(std::string_view value);
     // The value rewritten by the description's date parser with the
     // column's format.
-    std::string ConvertDate(std::string_view column, std::string_view value);
+    const std::string& ConvertDate(std::string_view column, std::string_view value);
     // Detects the column's number notation on its first value, then
     // normalises the value for the target ("DB" or "SQL").
     std::string ParseNumber(size_t index, std::string_view value, std::string_view target);
