@@ -1,7 +1,6 @@
 #include "convert/grid_data_converter.h"
 
 #include <algorithm>
-#include <span>
 
 #include "log/log.h"
 #include "convert/bad_file_creator.h"
@@ -165,7 +164,7 @@ void TGridDataConverter::StartConvert() {
         }
         keepsRows_ = writer_->UncommittedRows() >= 0;
         uncommittedCount_ = 0;
-        uncommittedBytes_ = 0;
+        uncommittedValues_.Clear(static_cast<size_t>(columnCount_));
         Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         reader_->GotoIndex(1);
         StartReadingAhead();
@@ -190,10 +189,8 @@ void TGridDataConverter::ConvertOneRecord() {
     TConvertStatus& status = Status();
     TDataReader& rows = Rows();
     writer_->StartRow();
-    const size_t kept = static_cast<size_t>(uncommittedCount_) * static_cast<size_t>(columnCount_);
-    if (keepsRows_ && uncommittedValues_.size() < kept + static_cast<size_t>(columnCount_))
-        uncommittedValues_.resize(kept + static_cast<size_t>(columnCount_));
-    size_t rowBytes = 0;
+    // Values of a row that failed, or of rows committed since, go.
+    if (keepsRows_) uncommittedValues_.Truncate(uncommittedCount_);
     for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
         bool isNull = false;
@@ -206,10 +203,7 @@ void TGridDataConverter::ConvertOneRecord() {
             RecordRowError("Read Data Error, at: " + rows.PositionText(), error.what());
             return;
         }
-        if (keepsRows_) {
-            uncommittedValues_[kept + static_cast<size_t>(i)].assign(value);
-            rowBytes += value.size();
-        }
+        if (keepsRows_) uncommittedValues_.Add(value);
         try {
             writer_->SetValue(i, value, isNull);
         } catch (const std::exception& error) {
@@ -245,24 +239,19 @@ void TGridDataConverter::ConvertOneRecord() {
         RecordRowError(text, error.what());
         return;
     }
-    if (keepsRows_) {
-        uncommittedBytes_ += rowBytes;
-        KeepUncommittedRow();
-    }
+    if (keepsRows_) KeepUncommittedRow();
 }
 
 void TGridDataConverter::KeepUncommittedRow() {
     if (writer_->UncommittedRows() <= 0) {
         uncommittedCount_ = 0;
-        uncommittedBytes_ = 0;
         return;
     }
     ++uncommittedCount_;
-    if (uncommittedBytes_ < kMaxUncommittedBytes) return;
+    if (uncommittedValues_.Bytes() < kMaxUncommittedBytes) return;
     try {
         writer_->Commit();
         uncommittedCount_ = 0;
-        uncommittedBytes_ = 0;
     } catch (const std::exception& error) {
         AccountRolledBackRows(error.what());
     }
@@ -272,12 +261,8 @@ int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message) {
     const int64_t lost = writer_->TakeRolledBackRows();
     const int64_t kept = uncommittedCount_;
     uncommittedCount_ = 0;
-    uncommittedBytes_ = 0;
     if (lost <= 0) return 0;
-    const auto columns = static_cast<size_t>(columnCount_);
-    for (int64_t row = std::max<int64_t>(kept - lost, 0); row < kept; ++row)
-        badFile_->WriteBadRow(std::span<const std::string>(uncommittedValues_).subspan(static_cast<size_t>(row) * columns,
-                                                                                      columns));
+    for (int64_t row = std::max<int64_t>(kept - lost, 0); row < kept; ++row) badFile_->WriteBadRow(uncommittedValues_, row);
     TConvertStatus& status = Status();
     status.ErrorCount += lost;
     status.ProcessedRows = std::max<int64_t>(status.ProcessedRows - lost, 0);
@@ -309,7 +294,6 @@ void TGridDataConverter::EndConvert() {
         AccountRolledBackRows(error.what());
     }
     uncommittedCount_ = 0;
-    uncommittedBytes_ = 0;
     if (badFile_->RowsWritten()) RecordStepError("Please see the Bad File: " + badFile_->Path() + ".");
     TIterativeConverter::EndConvert();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/convert_status.h"
+#include "convert/kept_rows.h"
 
 namespace tessaport {
 
@@ -101,9 +102,8 @@ private:
     // The values of the rows written since the writer's last commit, row
     // after row (columnCount_ each), so that a rollback can report them.
     bool keepsRows_ = false;
-    std::vector<std::string> uncommittedValues_;
+    TKeptRows uncommittedValues_;
     int64_t uncommittedCount_ = 0;
-    size_t uncommittedBytes_ = 0;
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
