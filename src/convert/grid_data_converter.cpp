@@ -71,7 +71,7 @@ bool TIterativeConverter::Execute() {
         ++loopCount_;
         stepName_ = "HasNext";
     }
-    stepName_.clear();
+    stepName_ = {};
     EndConvert();
     return true;
 }

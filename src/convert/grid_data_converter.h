@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/convert_status.h"
@@ -34,7 +35,7 @@ public:
     bool IsStopped() const { return stopped_; }
 
     TConvertStatus& Status() { return *status_; }
-    const std::string& StepName() const { return stepName_; }
+    std::string_view StepName() const { return stepName_; }
     int64_t LoopCount() const { return loopCount_; }
 
 protected:
@@ -63,7 +64,8 @@ private:
     std::unique_ptr<TConvertStatus> status_;
     int errorLogCount_ = 0;
     int64_t loopCount_ = 0;
-    std::string stepName_;
+    // One of the loop's step names (literals): set four times a row.
+    std::string_view stepName_;
 };
 
 // Converts the rows of the session's conversion item.

@@ -94,6 +94,8 @@ public:
     // ---- values
     // The column's null marker equals the value, in any letter case.
     bool IsNullMarker(std::string_view column, std::string_view value) const;
+    // Whether any column has a null marker (most tables have none).
+    bool HasNullMarkers() const { return struct_ != nullptr && !struct_->NullMarkers.Empty(); }
     // Empty, "null", "N/A" (any case) or one of the empty-date texts.
     static bool IsNullDate(std::string_view value);
     // The value rewritten by the description's date parser with the
