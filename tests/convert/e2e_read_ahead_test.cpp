@@ -142,16 +142,9 @@ TEST(ReadAhead, SourceFailingPartWayFailsTheItemWithItsMessage) {
     TPrivateSource source("AHEADFAIL", 1, kRowsTable);
     TTarget target;
     target.Exec("CREATE TABLE QROWS (ID INTEGER, NAME TEXT)");
-    auto session = NewSession("QueryToTable");
-    TQuerySourceOptions& query = QuerySource(*session);
-    query.QueryOptions.Sql = "select ID, case when ID = 600 then raise_error('70001', 'row 600 is damaged') "
-                             "else NAME end as NAME from BENCH.ROWS order by ID";
-    query.LoadPreview();
-    TTableDestOptions& dest = TableDest(*session);
-    dest.TableOptions.TableName = "QROWS";
-    dest.TableOptions.LoadType = "Append";
-    for (const char* name : {"ID", "NAME"}) dest.AddFieldInfoAsIs({name, "", "", false});
-    dest.LoadTableStruct();
+    auto session = QueryToTable("select ID, case when ID = 600 then raise_error('70001', 'row 600 is damaged') "
+                                "else NAME end as NAME from BENCH.ROWS order by ID",
+                                "QROWS", {"ID", "NAME"}, "Append");
     TLogCapture capture;
     const TRunResult run = RunSession(*session, target.Path("fail.log"));
     const std::string log = Join(run.log, "\n");
