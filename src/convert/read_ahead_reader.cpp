@@ -102,6 +102,7 @@ void TReadAheadReader::Advance() {
         }
         block_ = handOff_.TakeFilled();
         row_ = 0;
+        if (block_ == nullptr) throw TError("TReadAheadReader: the reading has been finished");
     }
 }
 

@@ -26,8 +26,8 @@ void TRowHandOff::Deliver(TRowBlock* block) {
 
 TRowBlock* TRowHandOff::TakeFilled() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !filled_.Empty(); });
-    return filled_.Pop();
+    changed_.wait(lock, [this] { return closed_ || !filled_.Empty(); });
+    return filled_.Empty() ? nullptr : filled_.Pop();
 }
 
 void TRowHandOff::Recycle(TRowBlock* block) {

@@ -25,7 +25,8 @@ public:
     void Deliver(TRowBlock* block);
     bool Closed() const { return closedFlag_.load(std::memory_order_relaxed); }
 
-    // Converter side. The next filled block (waits for it).
+    // Converter side. The next filled block (waits for it), or nullptr
+    // when the hand-off was closed before one came.
     TRowBlock* TakeFilled();
     void Recycle(TRowBlock* block);
     // The converter wants no more rows: the reader stops at its next row.
