@@ -4,6 +4,7 @@
 
 #include "log/log.h"
 #include "convert/data_reader.h"
+#include "convert/kept_rows.h"
 #include "platform/strings.h"
 #include "platform/user_folders.h"
 
@@ -80,11 +81,16 @@ void TBadFileCreator::Open() {
 }
 
 void TBadFileCreator::WriteBadRow() {
-    WriteRow(static_cast<size_t>(columnCount_), [this](int i) { return reader_->Value(i); });
+    WriteBadRow(*reader_);
 }
 
-void TBadFileCreator::WriteBadRow(std::span<const std::string> values) {
-    WriteRow(values.size(), [values](int i) { return std::string_view(values[static_cast<size_t>(i)]); });
+void TBadFileCreator::WriteBadRow(TDataReader& rows) {
+    WriteRow(static_cast<size_t>(columnCount_), [&rows](int i) { return rows.Value(i); });
+}
+
+void TBadFileCreator::WriteBadRow(const TKeptRows& rows, int64_t row) {
+    WriteRow(static_cast<size_t>(columnCount_),
+             [&rows, row](int i) { return rows.Value(row, static_cast<size_t>(i)); });
 }
 
 void TBadFileCreator::WriteRow(size_t columns, const std::function<std::string_view(int)>& valueOf) {

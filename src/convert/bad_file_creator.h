@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "convert/file_writer.h"
@@ -10,6 +9,7 @@
 namespace tessaport {
 
 class TDataReader;
+class TKeptRows;
 
 // The bad-row file of a table in the Tessaport documents folder (created
 // when missing): the lower-case schema and table joined by "." + "_bad.csv",
@@ -31,8 +31,11 @@ public:
     void StartCreate() { rowsWritten_ = false; }
     // The reader's current row.
     void WriteBadRow();
-    // A row kept earlier: one value per column.
-    void WriteBadRow(std::span<const std::string> values);
+    // The current row of another reader of the same columns (one that hands
+    // out the reader's rows).
+    void WriteBadRow(TDataReader& rows);
+    // A row kept earlier.
+    void WriteBadRow(const TKeptRows& rows, int64_t row);
     void Close();
     void Finish();
 

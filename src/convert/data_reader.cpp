@@ -1,6 +1,7 @@
 #include "convert/data_reader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "convert/bad_file_creator.h"
@@ -20,7 +21,7 @@ namespace tessaport {
 // ---- TDataReader
 
 std::string TDataReader::PositionText() const {
-    return " Row " + std::to_string(RecordIndex());
+    return " Row " + std::to_string(PositionIndex());
 }
 
 std::string TDataReader::Describe() {
@@ -54,6 +55,11 @@ void TUniDBReader::SetConnection(TDBConnection* connection) {
     helper_ = TRttiUtil::CreateAs<TDBHelper>(QualifiedClassName(connection->ProviderName(), "DBHelper"), "TDBHelper");
     countOnOpen_ = !SameText(connection->ProviderName(), "DBF");
     NewStatement();
+}
+
+bool TUniDBReader::ReadsOnAnyThread() {
+    // SQLite connections are opened without a mutex of their own.
+    return connection_ != nullptr && !SameText(connection_->ProviderName(), "SQLite");
 }
 
 void TUniDBReader::NewStatement() {
@@ -206,41 +212,57 @@ bool TUniDBReader::IsNull(int index) {
 
 namespace {
 
-void AppendTwoDigits(std::string& out, int value) {
+// A date or time text built in place: the longest (a year of any int, a
+// time, nine fraction digits and an offset) stays well below its size.
+class TDateText {
+public:
+    void Add(char c) { text_[size_++] = c; }
+    void Add(const char* text, size_t length) {
+        std::memcpy(text_ + size_, text, length);
+        size_ += length;
+    }
+    std::string_view View() const { return std::string_view(text_, size_); }
+
+private:
+    char text_[64];
+    size_t size_ = 0;
+};
+
+void AppendTwoDigits(TDateText& out, int value) {
     if (value < 0) {
-        out += '-';
+        out.Add('-');
         value = -value;
     }
-    out += static_cast<char>('0' + (value / 10) % 10);
-    out += static_cast<char>('0' + value % 10);
+    out.Add(static_cast<char>('0' + (value / 10) % 10));
+    out.Add(static_cast<char>('0' + value % 10));
 }
 
-void AppendDate(std::string& out, const TDBDateTime& value) {
+void AppendDate(TDateText& out, const TDBDateTime& value) {
     if (value.year >= 0 && value.year <= 9999) {
         // The common case without printf: this runs for every date value.
         const char year[4] = {static_cast<char>('0' + value.year / 1000), static_cast<char>('0' + value.year / 100 % 10),
                               static_cast<char>('0' + value.year / 10 % 10), static_cast<char>('0' + value.year % 10)};
-        out.append(year, 4);
+        out.Add(year, 4);
     } else {
         char year[16];
-        std::snprintf(year, sizeof year, "%04d", value.year);
-        out += year;
+        const int length = std::snprintf(year, sizeof year, "%04d", value.year);
+        out.Add(year, static_cast<size_t>(length));
     }
-    out += '-';
+    out.Add('-');
     AppendTwoDigits(out, value.month);
-    out += '-';
+    out.Add('-');
     AppendTwoDigits(out, value.day);
 }
 
-void AppendTime(std::string& out, const TDBDateTime& value) {
+void AppendTime(TDateText& out, const TDBDateTime& value) {
     AppendTwoDigits(out, value.hour);
-    out += ':';
+    out.Add(':');
     AppendTwoDigits(out, value.minute);
-    out += ':';
+    out.Add(':');
     AppendTwoDigits(out, value.second);
 }
 
-void AppendFraction(std::string& out, uint32_t nanoseconds, int digits) {
+void AppendFraction(TDateText& out, uint32_t nanoseconds, int digits) {
     char all[10];
     all[0] = '.';
     uint32_t rest = nanoseconds % 1000000000u;
@@ -248,7 +270,7 @@ void AppendFraction(std::string& out, uint32_t nanoseconds, int digits) {
         all[i] = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
-    out.append(all, static_cast<size_t>(digits) + 1);
+    out.Add(all, static_cast<size_t>(digits) + 1);
 }
 
 }  // namespace
@@ -259,39 +281,43 @@ std::string_view TUniDBReader::Value(int index) {
     const TTextRule rule = rules_[column];
     if (rule == TTextRule::Layer) return statement_->Text(index);
     std::string& out = buffers_[column];
-    out.clear();
     if (rule == TTextRule::Hex) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
-        for (const char byte : statement_->Bytes(index)) {
+        const std::string_view bytes = statement_->Bytes(index);
+        out.resize(bytes.size() * 2);
+        char* digit = out.data();
+        for (const char byte : bytes) {
             const auto value = static_cast<unsigned char>(byte);
-            out += kDigits[value >> 4];
-            out += kDigits[value & 0x0F];
+            *digit++ = kDigits[value >> 4];
+            *digit++ = kDigits[value & 0x0F];
         }
         return out;
     }
     const std::optional<TDBDateTime> value = statement_->DateTime(index);
     if (!value) return {};
+    TDateText text;
     switch (rule) {
-        case TTextRule::Date: AppendDate(out, *value); break;
-        case TTextRule::Time: AppendTime(out, *value); break;
+        case TTextRule::Date: AppendDate(text, *value); break;
+        case TTextRule::Time: AppendTime(text, *value); break;
         case TTextRule::DateTime:
-            AppendDate(out, *value);
-            out += ' ';
-            AppendTime(out, *value);
+            AppendDate(text, *value);
+            text.Add(' ');
+            AppendTime(text, *value);
             break;
         default:
-            AppendDate(out, *value);
-            out += ' ';
-            AppendTime(out, *value);
-            AppendFraction(out, value->fraction, fractionDigits_[column]);
+            AppendDate(text, *value);
+            text.Add(' ');
+            AppendTime(text, *value);
+            AppendFraction(text, value->fraction, fractionDigits_[column]);
             if (rule == TTextRule::TimeStampOffset) {
-                out += ' ';
-                AppendTwoDigits(out, value->offsetHours);
-                out += ':';
-                AppendTwoDigits(out, value->offsetMinutes < 0 ? -value->offsetMinutes : value->offsetMinutes);
+                text.Add(' ');
+                AppendTwoDigits(text, value->offsetHours);
+                text.Add(':');
+                AppendTwoDigits(text, value->offsetMinutes < 0 ? -value->offsetMinutes : value->offsetMinutes);
             }
             break;
     }
+    out.assign(text.View());
     return out;
 }
 

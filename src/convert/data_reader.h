@@ -25,6 +25,9 @@ class TDBStatement;
 class TDataReader : public TObject {
 public:
     virtual int64_t RecordIndex() const { return recordIndex_; }
+    // The row number PositionText names: the current row's place in the
+    // unfiltered source (a row range counts its skipped rows).
+    virtual int64_t PositionIndex() const { return RecordIndex(); }
     virtual std::string PositionText() const;
     virtual bool HasHeaderRow() const { return hasHeader_; }
     virtual std::string Describe();
@@ -49,6 +52,10 @@ public:
     // Counts the rows of the reader's current statement again, before it is
     // opened (the count of a first-rows preview does not hold for it).
     virtual void RecountRows() {}
+    // Whether the rows may be read on a thread of their own while the
+    // thread that opened the reader writes them; false where the reader
+    // shares an unguarded connection.
+    virtual bool ReadsOnAnyThread() { return true; }
 
 protected:
     bool hasHeader_ = false;
@@ -105,6 +112,7 @@ public:
     TFieldType FieldKind(int index) override;
     virtual void CountRows();
     void RecountRows() override { totalRows_ = CountWithQuery(); }
+    bool ReadsOnAnyThread() override;
 
 protected:
     // "select count(1) from (sql) a"; -1 when the count fails.

@@ -14,6 +14,7 @@ public:
     explicit TFilterDataReader(TDataReader& inner) : inner_(&inner) {}
 
     int64_t RecordIndex() const override { return inner_->RecordIndex(); }
+    int64_t PositionIndex() const override { return inner_->PositionIndex(); }
     std::string PositionText() const override { return inner_->PositionText(); }
     bool HasHeaderRow() const override { return inner_->HasHeaderRow(); }
     std::string Describe() override;
@@ -34,6 +35,7 @@ public:
     std::string SourceDescription() override { return inner_->SourceDescription(); }
     std::string BadFileName(const std::string& destTable) override { return inner_->BadFileName(destTable); }
     void RecountRows() override { inner_->RecountRows(); }
+    bool ReadsOnAnyThread() override { return inner_->ReadsOnAnyThread(); }
 
 protected:
     TDataReader& Inner() const { return *inner_; }

@@ -1,13 +1,13 @@
 #include "convert/grid_data_converter.h"
 
 #include <algorithm>
-#include <span>
 
 #include "log/log.h"
 #include "convert/bad_file_creator.h"
 #include "convert/convert_item.h"
 #include "convert/data_reader.h"
 #include "convert/data_writer.h"
+#include "convert/read_ahead_reader.h"
 #include "platform/error.h"
 #include "platform/strings.h"
 
@@ -71,7 +71,7 @@ bool TIterativeConverter::Execute() {
         ++loopCount_;
         stepName_ = "HasNext";
     }
-    stepName_.clear();
+    stepName_ = {};
     EndConvert();
     return true;
 }
@@ -117,9 +117,15 @@ void TIterativeConverter::RecordStepError(const std::string& message) {
 
 // ---- TGridDataConverter
 
+TGridDataConverter::TGridDataConverter() = default;
+
+TGridDataConverter::~TGridDataConverter() = default;
+
 void TGridDataConverter::Init() {
     if (item_ == nullptr) throw TError("TGridDataConverter: no conversion item");
     TLogger& log = Log();
+    readAhead_.reset();
+    rows_ = nullptr;
     reader_ = nullptr;
     writer_ = nullptr;
     badFile_ = nullptr;
@@ -158,9 +164,10 @@ void TGridDataConverter::StartConvert() {
         }
         keepsRows_ = writer_->UncommittedRows() >= 0;
         uncommittedCount_ = 0;
-        uncommittedBytes_ = 0;
+        uncommittedValues_.Clear(static_cast<size_t>(columnCount_));
         Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         reader_->GotoIndex(1);
+        StartReadingAhead();
         Log().Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& error) {
         RecordStepError(error.what());
@@ -168,37 +175,43 @@ void TGridDataConverter::StartConvert() {
     }
 }
 
+void TGridDataConverter::StartReadingAhead() {
+    readAhead_.reset();
+    rows_ = nullptr;
+    // Fetching and forming the rows' texts overlaps converting and writing
+    // them; the rows, their order and every failure stay as the reader's.
+    if (!reader_->ReadsOnAnyThread()) return;
+    readAhead_ = std::make_unique<TReadAheadReader>(*reader_, Status().TotalRows);
+    rows_ = readAhead_.get();
+}
+
 void TGridDataConverter::ConvertOneRecord() {
     TConvertStatus& status = Status();
+    TDataReader& rows = Rows();
     writer_->StartRow();
-    const size_t kept = static_cast<size_t>(uncommittedCount_) * static_cast<size_t>(columnCount_);
-    if (keepsRows_ && uncommittedValues_.size() < kept + static_cast<size_t>(columnCount_))
-        uncommittedValues_.resize(kept + static_cast<size_t>(columnCount_));
-    size_t rowBytes = 0;
+    // Values of a row that failed, or of rows committed since, go.
+    if (keepsRows_) uncommittedValues_.Truncate(uncommittedCount_);
     for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
         bool isNull = false;
         try {
-            value = reader_->FilteredValue(i);
-            isNull = reader_->IsNull(i);
+            value = rows.FilteredValue(i);
+            isNull = rows.IsNull(i);
         } catch (const std::exception& error) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ++status.ErrorCount;
-            RecordRowError("Read Data Error, at: " + reader_->PositionText(), error.what());
+            RecordRowError("Read Data Error, at: " + rows.PositionText(), error.what());
             return;
         }
-        if (keepsRows_) {
-            uncommittedValues_[kept + static_cast<size_t>(i)].assign(value);
-            rowBytes += value.size();
-        }
+        if (keepsRows_) uncommittedValues_.Add(value);
         try {
             writer_->SetValue(i, value, isNull);
         } catch (const std::exception& error) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
             ++status.ErrorCount;
-            const std::string text = "Set Value Error, at " + reader_->PositionText() + ", Col: " + std::to_string(i) +
-                                     " [" + reader_->FieldName(i) + "]" + ", Value: " + std::string(value);
-            badFile_->WriteBadRow();
+            const std::string text = "Set Value Error, at " + rows.PositionText() + ", Col: " + std::to_string(i) +
+                                     " [" + rows.FieldName(i) + "]" + ", Value: " + std::string(value);
+            badFile_->WriteBadRow(rows);
             RecordRowError(text, error.what());
             return;
         }
@@ -210,40 +223,35 @@ void TGridDataConverter::ConvertOneRecord() {
         // come first, in the order they were read.
         if (keepsRows_) AccountRolledBackRows(error.what());
         if (status.ErrorCount < 20) {
-            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() + ": " +
+            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + rows.PositionText() + ": " +
                         error.what());
         } else if (status.ErrorCount == 20) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         }
         ++status.ErrorCount;
-        std::string text = "Write Data Error, at: " + reader_->PositionText() + "\r\n";
+        std::string text = "Write Data Error, at: " + rows.PositionText() + "\r\n";
         for (int i = 0; i < columnCount_; ++i) {
-            const std::string trimmed = Trim(reader_->Value(i));
+            const std::string trimmed = Trim(rows.Value(i));
             text += "Col: " + std::to_string(i) + "  Value: " + trimmed + "  Length: " + std::to_string(trimmed.size()) +
                     "\r\n";
         }
-        badFile_->WriteBadRow();
+        badFile_->WriteBadRow(rows);
         RecordRowError(text, error.what());
         return;
     }
-    if (keepsRows_) {
-        uncommittedBytes_ += rowBytes;
-        KeepUncommittedRow();
-    }
+    if (keepsRows_) KeepUncommittedRow();
 }
 
 void TGridDataConverter::KeepUncommittedRow() {
     if (writer_->UncommittedRows() <= 0) {
         uncommittedCount_ = 0;
-        uncommittedBytes_ = 0;
         return;
     }
     ++uncommittedCount_;
-    if (uncommittedBytes_ < kMaxUncommittedBytes) return;
+    if (uncommittedValues_.Bytes() < kMaxUncommittedBytes) return;
     try {
         writer_->Commit();
         uncommittedCount_ = 0;
-        uncommittedBytes_ = 0;
     } catch (const std::exception& error) {
         AccountRolledBackRows(error.what());
     }
@@ -253,22 +261,20 @@ int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message) {
     const int64_t lost = writer_->TakeRolledBackRows();
     const int64_t kept = uncommittedCount_;
     uncommittedCount_ = 0;
-    uncommittedBytes_ = 0;
     if (lost <= 0) return 0;
-    const auto columns = static_cast<size_t>(columnCount_);
-    for (int64_t row = std::max<int64_t>(kept - lost, 0); row < kept; ++row)
-        badFile_->WriteBadRow(std::span<const std::string>(uncommittedValues_).subspan(static_cast<size_t>(row) * columns,
-                                                                                      columns));
+    for (int64_t row = std::max<int64_t>(kept - lost, 0); row < kept; ++row) badFile_->WriteBadRow(uncommittedValues_, row);
     TConvertStatus& status = Status();
     status.ErrorCount += lost;
     status.ProcessedRows = std::max<int64_t>(status.ProcessedRows - lost, 0);
-    RecordRowError("Rolled Back, at: " + reader_->PositionText() + ", " + std::to_string(lost) +
+    RecordRowError("Rolled Back, at: " + Rows().PositionText() + ", " + std::to_string(lost) +
                        " rows written since the last commit are not in the target.",
                    message);
     return lost;
 }
 
 void TGridDataConverter::EndConvert() {
+    // The rows are all taken: the reading thread ends before the writer.
+    if (readAhead_) readAhead_->Finish();
     try {
         if (item_->EndsDestination()) {
             Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
@@ -288,27 +294,29 @@ void TGridDataConverter::EndConvert() {
         AccountRolledBackRows(error.what());
     }
     uncommittedCount_ = 0;
-    uncommittedBytes_ = 0;
     if (badFile_->RowsWritten()) RecordStepError("Please see the Bad File: " + badFile_->Path() + ".");
     TIterativeConverter::EndConvert();
 }
 
 void TGridDataConverter::ReleaseConvert() {
+    // The reading thread ends before the reader closes.
+    readAhead_.reset();
+    rows_ = nullptr;
     if (writer_ != nullptr) writer_->SetNoticeHandler(nullptr);
     if (badFile_ != nullptr) badFile_->Finish();
     if (reader_ != nullptr) reader_->Close();
 }
 
 bool TGridDataConverter::HasNext() {
-    return reader_->HasNext();
+    return Rows().HasNext();
 }
 
 void TGridDataConverter::Next() {
-    reader_->Next();
+    Rows().Next();
 }
 
 int64_t TGridDataConverter::CurrentIndex() {
-    return reader_ != nullptr ? reader_->RecordIndex() : 0;
+    return reader_ != nullptr ? Rows().RecordIndex() : 0;
 }
 
 void TGridDataConverter::CalcTotalRows() {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/convert_status.h"
+#include "convert/kept_rows.h"
 
 namespace tessaport {
 
@@ -13,6 +15,7 @@ class TBadFileCreator;
 class TConvertItem;
 class TDataReader;
 class TDataWriter;
+class TReadAheadReader;
 
 // Lets the user interface handle its pending events; called after every row
 // of a conversion. The window sets it; on the command line it does nothing.
@@ -32,7 +35,7 @@ public:
     bool IsStopped() const { return stopped_; }
 
     TConvertStatus& Status() { return *status_; }
-    const std::string& StepName() const { return stepName_; }
+    std::string_view StepName() const { return stepName_; }
     int64_t LoopCount() const { return loopCount_; }
 
 protected:
@@ -61,12 +64,15 @@ private:
     std::unique_ptr<TConvertStatus> status_;
     int errorLogCount_ = 0;
     int64_t loopCount_ = 0;
-    std::string stepName_;
+    // One of the loop's step names (literals): set four times a row.
+    std::string_view stepName_;
 };
 
 // Converts the rows of the session's conversion item.
 class TGridDataConverter : public TIterativeConverter {
 public:
+    TGridDataConverter();
+    ~TGridDataConverter() override;
     void SetConvertItem(TConvertItem* item) { item_ = item; }
     TConvertItem* ConvertItem() const { return item_; }
 
@@ -82,6 +88,10 @@ protected:
     int64_t CurrentIndex() override;
 
 private:
+    // The reader the row loop takes its rows from: the item's reader, or
+    // the one that reads it ahead on a thread of its own.
+    TDataReader& Rows() const { return rows_ != nullptr ? *rows_ : *reader_; }
+    void StartReadingAhead();
     // Copies the row's values while the writer keeps its rows uncommitted,
     // committing early when they grow large.
     void KeepUncommittedRow();
@@ -94,12 +104,13 @@ private:
     // The values of the rows written since the writer's last commit, row
     // after row (columnCount_ each), so that a rollback can report them.
     bool keepsRows_ = false;
-    std::vector<std::string> uncommittedValues_;
+    TKeptRows uncommittedValues_;
     int64_t uncommittedCount_ = 0;
-    size_t uncommittedBytes_ = 0;
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
+    std::unique_ptr<TReadAheadReader> readAhead_;
+    TDataReader* rows_ = nullptr;
 };
 
 }  // namespace tessaport

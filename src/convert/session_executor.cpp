@@ -104,7 +104,8 @@ void TConvertSessionExecutor::RunItems() {
             try {
                 converter_->Execute();
             } catch (const std::exception& error) {
-                const std::string reason = converter_->StepName().empty() ? error.what() : converter_->StepName();
+                const std::string reason =
+                    converter_->StepName().empty() ? std::string(error.what()) : std::string(converter_->StepName());
                 TLog::GetGlobalLogger().Debug("MaybeExceptReason: " + reason + " , DataIndex: " +
                                               std::to_string(converter_->LoopCount()) + ". ");
                 ReportItemFailure(error.what(), "GridDataConverter.Execute");

@@ -168,7 +168,7 @@ void TUniDBWriter::SetValue(int index, std::string_view value, bool isNull) {
     try {
         if (column >= columnCount_) throw TError("Column index " + std::to_string(index) + " out of range");
         // NULL travels beside the text; a column's null marker still means NULL.
-        if (isNull || Creator().IsNullMarker(names_[column], value)) {
+        if (isNull || (Creator().HasNullMarkers() && Creator().IsNullMarker(names_[column], value))) {
             SetNullParam(column);
             return;
         }

@@ -85,6 +85,12 @@ public:
         return true;
     }
     bool Zero() const { return first_ == std::string_view::npos; }
+    // How many significant digits there are (0 for zero).
+    size_t DigitCount() const {
+        if (Zero()) return 0;
+        const size_t dot = mantissa_.find('.', first_);
+        return last_ - first_ + 1 - (dot != std::string_view::npos && dot < last_ ? 1 : 0);
+    }
     bool Negative() const { return negative_; }
     int Power() const { return power_; }
     // The next significant digit, '\0' after the last.
@@ -105,11 +111,15 @@ private:
 // Whether the double, written in its shortest exact form, has the same
 // significant digits and magnitude as the text it was read from.
 bool HoldsEveryDigit(std::string_view text, double value) {
+    TSignificantDigits a;
+    if (!a.Read(text)) return false;
+    // Up to 15 significant digits (DBL_DIG) come back unchanged from any
+    // normal double read from them: the common case needs no writing out.
+    if (a.DigitCount() <= 15 && std::fpclassify(value) == FP_NORMAL) return true;
     char buffer[40];
     const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    TSignificantDigits a;
     TSignificantDigits b;
-    if (!a.Read(text) || !b.Read(std::string_view(buffer, static_cast<size_t>(written.ptr - buffer)))) return false;
+    if (!b.Read(std::string_view(buffer, static_cast<size_t>(written.ptr - buffer)))) return false;
     if (a.Zero() || b.Zero()) return a.Zero() && b.Zero();
     if (a.Negative() != b.Negative() || a.Power() != b.Power()) return false;
     for (;;) {
@@ -127,6 +137,14 @@ bool SqliteTypeRoundsNumberText(std::string_view declaredType) {
     for (const char* keeps : {"CHAR", "CLOB", "TEXT", "BLOB"})
         if (type.find(keeps) != std::string::npos) return false;
     return !Trim(type).empty();
+}
+
+// Digits, signs, points and exponent letters only.
+bool IsPlainNumberText(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+    return true;
 }
 
 std::string_view Unbracketed(std::string_view trimmed) {
@@ -363,14 +381,18 @@ bool TSqlCreator::IsNullMarkerAt(size_t index, std::string_view value) const {
 }
 
 bool TSqlCreator::IsNullDate(std::string_view value) {
-    if (value.empty() || value == "null" || SameText(value, "N/A")) return true;
+    if (value.empty()) return true;
+    // Every empty-date text starts with one of these; a date of this
+    // millennium is none of them at its first character.
+    if (value.front() != '0' && value.front() != '1' && value.front() != 'n' && value.front() != 'N') return false;
+    if (value == "null" || SameText(value, "N/A")) return true;
     for (std::string_view empty : {"1899-12-30", "1899-12-30 00:00:00", "1900-01-01", "1900-01-01 00:00:00",
                                    "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
         if (value == empty) return true;
     return false;
 }
 
-std::string TSqlCreator::ConvertDate(std::string_view column, std::string_view value) {
+const std::string& TSqlCreator::ConvertDate(std::string_view column, std::string_view value) {
     TTableStruct& description = Struct();
     const int at = description.DateFormats.IndexOf(column);
     const std::string_view format =
@@ -398,7 +420,13 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
     if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
         (!integerColumn && SameText(trimmed, "NA")))
         return number;
-    number.text = ParseNumber(index, Unbracketed(trimmed), "DB");
+    const std::string_view unbracketed = Unbracketed(trimmed);
+    // A plain number in the normal notation comes out of the normaliser as
+    // it went in.
+    if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && IsPlainNumberText(unbracketed))
+        number.text.assign(unbracketed);
+    else
+        number.text = ParseNumber(index, unbracketed, "DB");
     std::string_view text = number.text;
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     const char* const end = text.data() + text.size();

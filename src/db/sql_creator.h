@@ -94,11 +94,13 @@ public:
     // ---- values
     // The column's null marker equals the value, in any letter case.
     bool IsNullMarker(std::string_view column, std::string_view value) const;
+    // Whether any column has a null marker (most tables have none).
+    bool HasNullMarkers() const { return struct_ != nullptr && !struct_->NullMarkers.Empty(); }
     // Empty, "null", "N/A" (any case) or one of the empty-date texts.
     static bool IsNullDate(std::string_view value);
     // The value rewritten by the description's date parser with the
     // column's format.
-    std::string ConvertDate(std::string_view column, std::string_view value);
+    const std::string& ConvertDate(std::string_view column, std::string_view value);
     // Detects the column's number notation on its first value, then
     // normalises the value for the target ("DB" or "SQL").
     std::string ParseNumber(size_t index, std::string_view value, std::string_view target);

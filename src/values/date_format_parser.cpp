@@ -1,5 +1,6 @@
 #include "values/date_format_parser.h"
 
+#include <algorithm>
 #include <array>
 
 #include "values/spreadsheet_date.h"
@@ -103,6 +104,8 @@ void TDateFormatParser::Initialize() {
     groupRoles_.clear();
     indexByName_.clear();
     indexByDBText_.clear();
+    resolvedCount_ = 0;
+    resolvedNext_ = 0;
     dbTexts_.clear();
     nativeFormats_.clear();
     isNative_.assign(count, 0);
@@ -163,25 +166,41 @@ std::vector<std::string> TDateFormatParser::AmPmCache() const {
 }
 
 void TDateFormatParser::ResolveEffectiveFormat(std::string_view value, std::string_view format) {
+    // Detection per record is never kept: it depends on the value.
+    for (size_t i = 0; i < resolvedCount_; ++i) {
+        const TResolvedFormat& known = resolved_[i];
+        if (known.format != format) continue;
+        effectiveIndex_ = known.index;
+        effectiveFormat_ = known.tableName ? std::string_view(patterns_.Name(static_cast<size_t>(known.index))) : format;
+        return;
+    }
     if (SameText(format, kDetectPerRecord)) {
         effectiveIndex_ = detector_->DetectIndex(value);
         effectiveFormat_ = effectiveIndex_ < 0 ? std::string_view(CannotDetectText())
                                                : std::string_view(patterns_.Name(static_cast<size_t>(effectiveIndex_)));
         return;
     }
+    bool tableName = false;
     if (const auto mapped = indexByDBText_.find(format); mapped != indexByDBText_.end()) {
         effectiveIndex_ = static_cast<int>(mapped->second);
         effectiveFormat_ = patterns_.Name(mapped->second);
-        return;
+        tableName = true;
+    } else {
+        const auto named = indexByName_.find(format);
+        effectiveIndex_ = named == indexByName_.end() ? -1 : static_cast<int>(named->second);
+        effectiveFormat_ = format;
     }
-    const auto named = indexByName_.find(format);
-    effectiveIndex_ = named == indexByName_.end() ? -1 : static_cast<int>(named->second);
-    effectiveFormat_ = format;
+    TResolvedFormat& slot = resolved_[resolvedNext_];
+    slot.format.assign(format);
+    slot.index = effectiveIndex_;
+    slot.tableName = tableName;
+    resolvedNext_ = (resolvedNext_ + 1) % resolved_.size();
+    resolvedCount_ = std::min(resolvedCount_ + 1, resolved_.size());
 }
 
-std::string TDateFormatParser::ConvertDate(std::string_view value, std::string_view format) {
+const std::string& TDateFormatParser::ConvertDate(std::string_view value, std::string_view format) {
     current_.assign(value);
-    if (value.empty()) return {};
+    if (value.empty()) return current_;
     ResolveEffectiveFormat(value, format);
     if (effectiveIndex_ >= 0 && isNative_[static_cast<size_t>(effectiveIndex_)]) {
         ConvertKnownFormat();

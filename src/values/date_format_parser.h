@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,8 +74,9 @@ public:
 
     // Converts one value with a column's format; the empty value gives the
     // empty text. Raises TError only for a spreadsheet serial number beyond
-    // the last day of year 9999.
-    std::string ConvertDate(std::string_view value, std::string_view format);
+    // the last day of year 9999. The text lives in the parser until its next
+    // conversion.
+    const std::string& ConvertDate(std::string_view value, std::string_view format);
 
     // Empties the caches of formats whose values hold local month or AM/PM words.
     void ResetCaches();
@@ -152,6 +154,18 @@ private:
     std::vector<char> amPmCache_;
     std::vector<std::string> formatNames_;
     bool timeZoneFlag_ = false;
+
+    // The last formats resolved to a table index (a column's format is the
+    // same for all its values): the format as given, its index, and whether
+    // the effective format is the table's name at that index.
+    struct TResolvedFormat {
+        std::string format;
+        int index = -1;
+        bool tableName = false;
+    };
+    std::array<TResolvedFormat, 8> resolved_;
+    size_t resolvedCount_ = 0;
+    size_t resolvedNext_ = 0;
 
     std::string_view effectiveFormat_;
     int effectiveIndex_ = -1;

@@ -336,4 +336,20 @@ inline std::unique_ptr<TConvertSession> TableToTable(const std::string& schema, 
     return session;
 }
 
+// Query To Table into an existing target table, columns by name.
+inline std::unique_ptr<TConvertSession> QueryToTable(const std::string& sql, const std::string& destTable,
+                                                     const std::vector<std::string>& destColumns,
+                                                     const std::string& loadType) {
+    auto session = NewSession("QueryToTable");
+    TQuerySourceOptions& source = QuerySource(*session);
+    source.QueryOptions.Sql = sql;
+    source.LoadPreview();
+    TTableDestOptions& dest = TableDest(*session);
+    dest.TableOptions.TableName = destTable;
+    dest.TableOptions.LoadType = loadType;
+    for (const std::string& name : destColumns) dest.AddFieldInfoAsIs({name, "", "", false});
+    dest.LoadTableStruct();
+    return session;
+}
+
 }  // namespace tessaport::e2e

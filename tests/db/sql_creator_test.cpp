@@ -153,6 +153,48 @@ TEST_F(SqlCreator, NullDatesAndMarkers) {
     EXPECT_FALSE(creator_.IsNullMarker("b", "none"));
 }
 
+// Numbers keep every digit: whole numbers as integers, others as a double
+// when its shortest text has the same digits, else as their text. The
+// column's notation is taken from its first value.
+TEST_F(SqlCreator, ReadNumberKeepsEveryDigit) {
+    using TKind = TSqlCreator::TNumberValue::TKind;
+    Describe("Sqlite", {"n"}, {{"n", TFieldType::ftFloat}});
+    creator_.Prepare();
+    const struct {
+        const char* text;
+        TKind kind;
+        const char* kept;  // the text of a Text number
+    } cases[] = {
+        {"12.5", TKind::Float, ""},
+        {"0.1", TKind::Float, ""},
+        {"12345678901234.5", TKind::Float, ""},        // 15 digits
+        {"1234567890123456.5", TKind::Float, ""},      // 17 digits, all held
+        {"0.30000000000000004", TKind::Float, ""},     // 17 digits, all held
+        {"0.3000000000000000444", TKind::Text, "0.3000000000000000444"},
+        {"4.9e-324", TKind::Text, "4.9e-324"},         // below the normal range: written 5e-324
+        {"5e-324", TKind::Float, ""},
+        {"1e-320", TKind::Float, ""},
+        {"1e300", TKind::Float, ""},
+        {"-0.0", TKind::Float, ""},
+        {"123", TKind::Integer, ""},
+        {" 7 ", TKind::Integer, ""},
+        {"(7)", TKind::Integer, ""},
+        {"1,234.5", TKind::Float, ""},
+        {"'12'", TKind::Integer, ""},
+        {"N/A", TKind::Null, ""},
+    };
+    for (const auto& c : cases) {
+        const TSqlCreator::TNumberValue& number = creator_.ReadNumber(0, c.text, false);
+        EXPECT_EQ(number.kind, c.kind) << c.text;
+        if (c.kind == TKind::Text) {
+            EXPECT_EQ(number.text, c.kept) << c.text;
+        }
+    }
+    EXPECT_EQ(creator_.ReadNumber(0, "1,234.5", false).real, 1234.5);
+    EXPECT_EQ(creator_.ReadNumber(0, "'12'", false).integer, 12);
+    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "12x", false); }), "'12x' is not a valid floating point value");
+}
+
 TEST_F(SqlCreator, LiteralsBindWholeReferencesOnly) {
     Describe("Sqlite", {"a", "a", "txt", "num", "flag", "born"},
              {{"txt", TFieldType::ftString}, {"num", TFieldType::ftFloat}, {"flag", TFieldType::ftBoolean},

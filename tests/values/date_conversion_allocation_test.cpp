@@ -1,5 +1,5 @@
-// The row loop converts every value of a column: detection must not touch
-// the heap, and a conversion may allocate only its result text. The global
+// The row loop converts every value of a column: neither detection nor a
+// conversion may touch the heap once the parser's buffers have grown. The global
 // allocation functions of this test program count while a test asks them to.
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(DateConversionAllocationTest, DetectionAllocatesNothingPerValue) {
     EXPECT_EQ(count.Count(), 0);
 }
 
-TEST(DateConversionAllocationTest, ConversionAllocatesAtMostItsResult) {
+TEST(DateConversionAllocationTest, ConversionAllocatesNothingPerValue) {
     TSqliteDateFormatParser parser(LocaleInfoFor("C"));
     const std::pair<std::string, std::string> cases[] = {
         {"2020-05-06-10.11.12.000123", "yyyy-mm-dd-hh24.mi.ss.ffffff"},  // result longer than the small-string buffer
@@ -64,16 +64,13 @@ TEST(DateConversionAllocationTest, ConversionAllocatesAtMostItsResult) {
         {"05/06/2020", "detect per record"},
     };
     for (const auto& [value, format] : cases) parser.ConvertDate(value, format);  // warm-up
-    // Only a result longer than the small-string buffer needs the heap.
-    const size_t inlineCapacity = std::string().capacity();
-    long longResults = 0;
+    size_t converted = 0;
     TAllocationCount count;
     for (int i = 0; i < 1000; ++i) {
-        for (const auto& [value, format] : cases) {
-            longResults += static_cast<long>(parser.ConvertDate(value, format).size() > inlineCapacity);
-        }
+        for (const auto& [value, format] : cases) converted += parser.ConvertDate(value, format).size();
     }
-    EXPECT_LE(count.Count(), longResults);
+    EXPECT_EQ(count.Count(), 0);
+    EXPECT_GT(converted, 0u);
 }
 
 }  // namespace

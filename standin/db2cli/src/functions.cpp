@@ -104,6 +104,16 @@ void toText(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), sqlite3_value_bytes(argv[0]), SQLITE_TRANSIENT);
 }
 
+// RAISE_ERROR(sqlstate, text): the statement fails with SQL0438N when a row
+// evaluates it, so a query can fail part way through its rows.
+void raiseError(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* state = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  const std::string message = std::string("SQL0438N  Application raised error or warning with diagnostic text: \"") +
+                              (text ? text : "") + "\".  SQLSTATE=" + (state ? state : "");
+  sqlite3_result_error(ctx, message.c_str(), -1);
+}
+
 void toTimestamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   auto p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
@@ -143,6 +153,7 @@ void registerFunctions(sqlite3* db) {
   sqlite3_create_function(db, "DB2_CURRENT_DATE", 0, SQLITE_UTF8, nullptr, currentDate, nullptr, nullptr);
   sqlite3_create_function(db, "DB2_CURRENT_TIME", 0, SQLITE_UTF8, nullptr, currentTime, nullptr, nullptr);
   sqlite3_create_function(db, "VALUE", -1, det, nullptr, valueFn, nullptr, nullptr);
+  sqlite3_create_function(db, "RAISE_ERROR", 2, SQLITE_UTF8, nullptr, raiseError, nullptr, nullptr);
   sqlite3_create_function(db, "CONCAT", 2, det, nullptr, concatFn, nullptr, nullptr);
   sqlite3_create_function(db, "UCASE", 1, det, nullptr,
                           [](sqlite3_context* c, int, sqlite3_value** v) {

@@ -167,6 +167,10 @@ DbError sqliteError(sqlite3* db, int rc, bool preparing) {
   auto after = [&](std::string_view prefix) -> std::string {
     return msg.compare(0, prefix.size(), prefix) == 0 ? msg.substr(prefix.size()) : std::string();
   };
+  if (msg.rfind("SQL0438N", 0) == 0) {
+    const auto state = msg.rfind("SQLSTATE=");
+    return DbError(state == std::string::npos ? "HY000" : msg.substr(state + 9), -438, msg);
+  }
   if (auto t = after("no such table: "); !t.empty())
     return DbError("42S02", -204, "SQL0204N  \"" + t + "\" is an undefined name.  SQLSTATE=42704");
   if (auto t = after("no such view: "); !t.empty())
