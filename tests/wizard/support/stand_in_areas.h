@@ -114,12 +114,8 @@ public:
     void PreviewChanged() override { Record("PreviewChanged"); }
 };
 
-// The real framework and run classes and the stand-ins.
-inline const TWizardClassRegistry& StandInRegistry() {
-    static const TWizardClassRegistry registry = [] {
-        TWizardClassRegistry made;
-        RegisterFrameworkWizardClasses(made);
-        RegisterRunWizardClasses(made);
+// The stand-ins of the source, destination, map and summary areas.
+inline void RegisterStandIns(TWizardClassRegistry& made) {
         for (const char* page : {"TOpenTableDlg", "TOpenQueryDlg", "TSelectSourceDBSchemaDlg", "TSetTableDlg",
                                  "TSelectDestDBSchemaDlg", "TItemMapDlg"}) {
             made.RegisterPage(page, [name = std::string(page)](const TWizardContext& context) {
@@ -157,6 +153,15 @@ inline const TWizardClassRegistry& StandInRegistry() {
         controller("TNullFieldMapController", of(static_cast<TStandInFieldMap*>(nullptr)));
         controller("TGridPreviewController", of(static_cast<TStandInPreview*>(nullptr)));
         controller("TNullPreviewController", of(static_cast<TStandInPreview*>(nullptr)));
+}
+
+// The real framework and run classes and the stand-ins.
+inline const TWizardClassRegistry& StandInRegistry() {
+    static const TWizardClassRegistry registry = [] {
+        TWizardClassRegistry made;
+        RegisterFrameworkWizardClasses(made);
+        RegisterRunWizardClasses(made);
+        RegisterStandIns(made);
         return made;
     }();
     return registry;
