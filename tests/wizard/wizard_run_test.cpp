@@ -19,6 +19,7 @@
 #include "platform/user_folders.h"
 #include "wizard/run/convert_dlg.h"
 #include "wizard/run/posted_display.h"
+#include "wizard/session_save_dlg.h"
 #include "wizard/support/wizard_fixture.h"
 #include "workspace/batch/batch_file_dialog.h"
 #include "workspace/start_task_dlg.h"
@@ -274,6 +275,51 @@ TEST_F(WizardRun, SavesTheSessionOffersItsBatchFileAndOpensItAgain) {
     EXPECT_EQ(first, "Summary");
     EXPECT_TRUE(Contains(summary, "ORDERS")) << summary;
     EXPECT_EQ(again->Session().GetDescription(), wizard->Session().GetDescription());
+}
+
+TEST_F(WizardRun, APageThatCannotBeSavedStopsTheRunWithItsMessageOnTheRunPage) {
+    auto wizard = OnSummary("TableToTable", OrdersSessionFile());
+    TStandInLog::Get().failing = "TConvertMiscController.Save";
+    Click(wizard->SummaryPage(), "btnNext");
+    EXPECT_EQ(ShownCaption(*wizard), "Convert");
+    EXPECT_EQ(Output(*wizard), "Can not save session");
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), "0");
+    EXPECT_TRUE(Enabled(*wizard, "btnClose"));
+    EXPECT_FALSE(Enabled(*wizard, "btnStop"));
+}
+
+// Closing asks to save only a session that holds something and differs
+// from its file.
+TEST_F(WizardRun, CloseOffersToSaveAChangedSessionOnly) {
+    auto blank = NewWizard("TableToTable");
+    blank->RunPage().show();
+    const auto none = AnswerNextMessageBox(QMessageBox::No);
+    Click(blank->RunPage(), "btnClose");
+    none->stopped = true;
+    EXPECT_FALSE(none->shown);
+    EXPECT_TRUE(blank->Ended());
+
+    auto changed = NewWizard("TableToTable");
+    e2e::TableDest(changed->Session()).TableOptions.TableName = "ORDERS";
+    changed->RunPage().show();
+    const auto asked = AnswerNextMessageBox(QMessageBox::No);
+    Click(changed->RunPage(), "btnClose");
+    EXPECT_TRUE(asked->shown);
+    EXPECT_EQ(asked->text, "Save changed session now?\n" + changed->Session().GetCaption());
+    EXPECT_TRUE(changed->Ended());
+}
+
+TEST_F(WizardRun, TheSaveDialogRefusesAFileThatCannotBeCreated) {
+    auto session = e2e::NewSession("TableToTable");
+    const std::string blocker = target_.Path("not-a-folder");
+    test::WriteWholeFile(blocker, "x");
+    TSessionSaveDlg dialog(*session);
+    Child<QLineEdit>(dialog, "edtFileName").setText(QString::fromStdString(blocker + "/s.uld"));
+    const auto box = AnswerNextMessageBox();
+    dialog.btnOKClick();
+    EXPECT_EQ(box->text, "Can not create Session file \"" + blocker + "/s.uld\": Not a directory, please select another file.");
+    EXPECT_EQ(dialog.Outcome(), TSessionSaveDlg::TOutcome::Cancelled);
+    EXPECT_TRUE(session->FileName().empty());
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ namespace tessaport::test {
 // What the stand-in controllers were asked, and how they answer.
 struct TStandInLog {
     std::vector<std::string> calls;
-    // The controller (by class name) that refuses ValidateAll, or fails in it.
+    // The controller (by class name) that refuses ValidateAll, or fails in
+    // it; failing may also name a controller's ".Save".
     std::string refusing;
     std::string failing;
 
@@ -71,7 +72,11 @@ public:
         if (log.failing == name_) throw TError("The " + name_ + " went wrong");
         return log.refusing != name_;
     }
-    void SaveSessionOptions() override { TStandInLog::Get().calls.push_back(name_ + ".Save"); }
+    void SaveSessionOptions() override {
+        TStandInLog& log = TStandInLog::Get();
+        log.calls.push_back(name_ + ".Save");
+        if (log.failing == name_ + ".Save") throw TError("The " + name_ + " could not save");
+    }
 
 protected:
     void Record(const std::string& what) { TStandInLog::Get().calls.push_back(name_ + "." + what); }
