@@ -179,6 +179,27 @@ void TConvertWizard::OpenSummary() {
     ShowUntilEnded(*summaryPage_);
 }
 
+void TConvertWizard::BindOneTargetPackages(bool miscFirst) {
+    auto& package = PackageAs<TXTo1UIPackage>(Package(), "TConvertUIPackage", "TXTo1UIPackage");
+    package.SourceAreaUIPackage().InitByForm(SourcePage());
+    package.DestAreaUIPackage().InitByForm(DestPage());
+    package.FieldMapUIPackage().InitByForm(DestPage());
+    if (miscFirst) package.MiscUIPackage().InitByForm(SummaryPage());
+    package.RowsSelectUIPackage().InitByForm(SummaryPage());
+    if (!miscFirst) package.MiscUIPackage().InitByForm(SummaryPage());
+    package.PreviewUIPackage().InitByForm(SummaryPage());
+    package.ConvertExecuteUIPackage().InitByForm(RunPage());
+}
+
+void TConvertWizard::OneTargetDestNext() {
+    auto& configuration = dynamic_cast<TXTo1ConvertSessionViewConfiguration&>(Configuration());
+    if (!configuration.DestController().ValidateAll()) return;
+    if (!configuration.FieldMapController().ValidateAll()) return;
+    configuration.FieldMapController().SaveAndNotify();
+    ShowSummary();
+    GoTo(DestPage(), SummaryPage());
+}
+
 // ---- T1To1Wizard
 
 void T1To1Wizard::CreateSourcePages() {
@@ -201,23 +222,11 @@ void T1To1Wizard::FillSteps() {
 }
 
 void T1To1Wizard::BindPackages() {
-    auto& package = PackageAs<TXTo1UIPackage>(Package(), "TConvertUIPackage", "TXTo1UIPackage");
-    package.SourceAreaUIPackage().InitByForm(SourcePage());
-    package.DestAreaUIPackage().InitByForm(DestPage());
-    package.FieldMapUIPackage().InitByForm(DestPage());
-    package.RowsSelectUIPackage().InitByForm(SummaryPage());
-    package.MiscUIPackage().InitByForm(SummaryPage());
-    package.PreviewUIPackage().InitByForm(SummaryPage());
-    package.ConvertExecuteUIPackage().InitByForm(RunPage());
+    BindOneTargetPackages(false);
 }
 
 void T1To1Wizard::DestNext() {
-    auto& configuration = dynamic_cast<TXTo1ConvertSessionViewConfiguration&>(Configuration());
-    if (!configuration.DestController().ValidateAll()) return;
-    if (!configuration.FieldMapController().ValidateAll()) return;
-    configuration.FieldMapController().SaveAndNotify();
-    ShowSummary();
-    GoTo(DestPage(), SummaryPage());
+    OneTargetDestNext();
 }
 
 // ---- TNTo1Wizard
@@ -247,23 +256,11 @@ void TNTo1Wizard::FillSteps() {
 }
 
 void TNTo1Wizard::BindPackages() {
-    auto& package = PackageAs<TXTo1UIPackage>(Package(), "TConvertUIPackage", "TXTo1UIPackage");
-    package.SourceAreaUIPackage().InitByForm(SourcePage());
-    package.DestAreaUIPackage().InitByForm(DestPage());
-    package.FieldMapUIPackage().InitByForm(DestPage());
-    package.MiscUIPackage().InitByForm(SummaryPage());
-    package.RowsSelectUIPackage().InitByForm(SummaryPage());
-    package.PreviewUIPackage().InitByForm(SummaryPage());
-    package.ConvertExecuteUIPackage().InitByForm(RunPage());
+    BindOneTargetPackages(true);
 }
 
 void TNTo1Wizard::DestNext() {
-    auto& configuration = dynamic_cast<TXTo1ConvertSessionViewConfiguration&>(Configuration());
-    if (!configuration.DestController().ValidateAll()) return;
-    if (!configuration.FieldMapController().ValidateAll()) return;
-    configuration.FieldMapController().SaveAndNotify();
-    ShowSummary();
-    GoTo(DestPage(), SummaryPage());
+    OneTargetDestNext();
 }
 
 // ---- TNToNWizard

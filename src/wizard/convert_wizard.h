@@ -79,6 +79,11 @@ protected:
     // A failing step of Next keeps the page and shows why on it.
     void Guarded(TWizardDlg& page, const std::function<void()>& step);
     void ShowSummary();
+    // The kinds with one target table: the packages of their pages (the
+    // summary page's row selection and miscellaneous packages in the
+    // wizard's order), and the target page's Next.
+    void BindOneTargetPackages(bool miscFirst);
+    void OneTargetDestNext();
 
 private:
     void WirePage(TWizardDlg& page);
@@ -114,7 +119,8 @@ public:
     void DestNext() override;
 };
 
-// Similar Tables To 1 Table.
+// Similar Tables To 1 Table. (File sources would have a configuration page
+// of their own; this program offers none, so the set wizards have none.)
 class TNTo1Wizard : public TConvertWizard {
 public:
     using TConvertWizard::TConvertWizard;
@@ -123,10 +129,6 @@ public:
     void FillSteps() override;
     void BindPackages() override;
     void DestNext() override;
-
-private:
-    // File sources would have a page of their own; this program has none.
-    bool hasSourceConfigPage_ = false;
 };
 
 // Tables To Tables.
@@ -142,7 +144,6 @@ public:
     TWizardDlg& ItemMapPage() { return *itemMapPage_; }
 
 private:
-    bool hasSourceConfigPage_ = false;
     TWizardDlg* itemMapPage_ = nullptr;
 };
 
