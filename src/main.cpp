@@ -7,6 +7,7 @@
 #include "app/cmdline_processor.h"
 #include "app/startup.h"
 #ifdef TESSAPORT_WITH_WINDOW
+#include "wizard/wizard_runner.h"
 #include "workspace/window_app.h"
 #endif
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         RunStartupRegistrations();
 #ifdef TESSAPORT_WITH_WINDOW
         TDBToDB::SetWindowRunner(RunMainWindow);
+        InstallConversionWizards();
 #endif
         TTessaport& app = TTessaport::GetInstance(program, args);
         const int status = app.Run();

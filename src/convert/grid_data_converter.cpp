@@ -77,7 +77,7 @@ bool TIterativeConverter::Execute() {
 }
 
 bool TIterativeConverter::StopConditionMet() {
-    if (stopped_) return true;
+    if (IsStopped()) return true;
     if (maxErrors_ > 0 && status_->ErrorCount > maxErrors_) {
         status_->StopMessage = "Maxinum error count (" + std::to_string(maxErrors_) + ") exceeded. ";
         Log().Info(status_->StopMessage);
@@ -96,7 +96,7 @@ void TIterativeConverter::StartConvert() {
 
 void TIterativeConverter::EndConvert() {
     status_->ProcessedRows = status_->ProcessedRows < 0 ? 0 : status_->ProcessedRows;
-    status_->CorrectTotal(stopped_);
+    status_->CorrectTotal(IsStopped());
     status_->Finish();
 }
 

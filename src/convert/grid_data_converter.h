@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,9 +31,14 @@ public:
 
     // True, or fails with the failure of Init, StartConvert or the loop.
     bool Execute();
-    // Safe to call while Execute runs (from a handler of the window).
+    // Safe to call while Execute runs, from a handler of the window or from
+    // another thread; the loop checks it before each row.
     void Stop() { stopped_ = true; }
-    bool IsStopped() const { return stopped_; }
+    bool IsStopped() const { return stopped_ || (stopRequest_ != nullptr && *stopRequest_); }
+    // A flag of the caller's that stops the loop as Stop does; unlike the
+    // converter's own flag it is not cleared when an item starts, so a stop
+    // asked for while an item is being prepared is not lost. Not owned.
+    void SetStopRequest(const std::atomic<bool>* request) { stopRequest_ = request; }
 
     TConvertStatus& Status() { return *status_; }
     std::string_view StepName() const { return stepName_; }
@@ -59,7 +65,8 @@ protected:
 private:
     bool StopConditionMet();
 
-    bool stopped_ = false;
+    std::atomic<bool> stopped_{false};
+    const std::atomic<bool>* stopRequest_ = nullptr;
     int maxErrors_ = 0;
     std::unique_ptr<TConvertStatus> status_;
     int errorLogCount_ = 0;

@@ -16,7 +16,9 @@
 
 namespace tessaport {
 
-TConvertSessionExecutor::TConvertSessionExecutor() : converter_(std::make_unique<TGridDataConverter>()) {}
+TConvertSessionExecutor::TConvertSessionExecutor() : converter_(std::make_unique<TGridDataConverter>()) {
+    converter_->SetStopRequest(&stop_);
+}
 
 TConvertSessionExecutor::~TConvertSessionExecutor() = default;
 
@@ -127,8 +129,7 @@ void TConvertSessionExecutor::RunItems() {
             succeededNames.push_back(name);
         ReportItemRow(partly ? "Partly" : "Success");
     }
-    const bool stopped = stop_;
-    stop_ = false;
+    const bool stopped = stop_.exchange(false);
     OutputLine("Total Convert Records: " + std::to_string(totalRecords_));
     OutputLine("End Convert");
     if (itemCount_ > 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ public:
 
     void SetSession(TExecutableSession* session) override;
     bool Execute() override;
+    // May be called from another thread than the one running Execute (the
+    // window's, while the run goes on a worker thread): the item being
+    // converted ends before its next row and no further item starts.
     void Stop() override;
     void SetBatchOutputer(TBatchOutputer* outputer) { batchOutputer_ = outputer; }
 
@@ -71,7 +75,7 @@ private:
     void ReportItemFailure(const std::string& message, const std::string& where);
     void ReportItemRow(const std::string& word);
 
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};
     int itemCount_ = 0;
     int64_t totalRecords_ = 0;
     std::unique_ptr<TGridDataConverter> converter_;

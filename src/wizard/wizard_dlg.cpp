@@ -59,11 +59,11 @@ void TWizardDlg::reject() {
 }
 
 void TWizardDlg::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
-    if (event->isAccepted()) {
-        if (OnClose) OnClose();
-        QDialog::reject();
-    }
+    // Not QDialog's handler: it calls reject(), which here closes again, and
+    // the nested close is refused, so the page would never close.
+    event->accept();
+    if (OnClose) OnClose();
+    QDialog::reject();
 }
 
 }  // namespace tessaport

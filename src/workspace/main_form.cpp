@@ -49,7 +49,16 @@ const TSessionFilter kSessionFilters[] = {
     {"TableSetToTable", "uls", "Import Similar Tables Session File (*.uls)"},
 };
 
+TMainForm::TWizardRunner& WizardRunner() {
+    static TMainForm::TWizardRunner runner;
+    return runner;
+}
+
 }  // namespace
+
+void TMainForm::SetWizardRunner(TWizardRunner runner) {
+    WizardRunner() = std::move(runner);
+}
 
 TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()), app_(app) {
@@ -290,12 +299,20 @@ TSqlForm* TMainForm::ViewTargetData(const std::string& sql) {
 
 
 void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile) {
-    std::string text = "The conversion wizard is not part of this version yet.";
-    if (!sessionFile.empty())
-        text += "\n\nThe session " + sessionFile + " runs from the command line:\n" + app_.ApplicationName() +
-                " session=\"" + sessionFile + "\"";
     TLog::GetGlobalLogger().Debug("Wizard " + kind + (sessionFile.empty() ? "" : ": " + sessionFile));
-    QMessageBox::information(this, tr("Tessaport"), ToQt(text));
+    if (!WizardRunner()) {
+        QMessageBox::information(this, tr("Tessaport"), tr("The conversion wizard is not part of this program."));
+        return;
+    }
+    try {
+        WizardRunner()(*this, kind, sessionFile);
+    } catch (const std::exception& error) {
+        // A session file that does not load: the wizard was never shown.
+        TLog::GetGlobalLogger().Error("Wizard " + kind + ": " + error.what());
+        QMessageBox::warning(this, tr("Tessaport"), ToQt(error.what()));
+    }
+    raise();
+    activateWindow();
 }
 
 void TMainForm::OpenSessionCommand(const std::string& kind) {

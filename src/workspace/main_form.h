@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,16 @@ class TMainForm : public QMainWindow {
 public:
     explicit TMainForm(TDBToDB& app, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // Runs a conversion wizard of a session kind on a new session (empty
+    // file name) or on a session file, and returns when it has ended. The
+    // wizard library installs it; without one the window says the wizards
+    // are missing.
+    using TWizardRunner =
+        std::function<void(TMainForm& form, const std::string& kind, const std::string& sessionFile)>;
+    static void SetWizardRunner(TWizardRunner runner);
+
+    TDBToDB& App() { return app_; }
 
     TDBToDBLogonForm& LogonForm() { return *logonForm_; }
     TDialogFactory& DialogFactory() { return *dialogFactory_; }

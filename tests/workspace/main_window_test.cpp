@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "app/application.h"
@@ -26,6 +27,7 @@
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "log/log.h"
+#include "platform/error.h"
 #include "platform/settings_store.h"
 #include "session/recent_file_list.h"
 #include "support/core_startup.h"
@@ -238,6 +240,29 @@ TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {
     EXPECT_FALSE(Action("WindowCascade1").isEnabled());
     AddChild("again");
     EXPECT_TRUE(strip.isVisible());
+}
+
+// The wizard and session commands reach the wizard the wizard library
+// installed, with the kind and the session file; a session that does not
+// load is reported on the window.
+TEST_F(MainWindow, WizardCommandsRunTheInstalledWizard) {
+    std::vector<std::string> runs;
+    TMainForm::SetWizardRunner([&runs](TMainForm&, const std::string& kind, const std::string& file) {
+        runs.push_back(kind + "|" + file);
+        if (file == "broken.uld") throw TError("Can not load session");
+    });
+    LogOn();
+    Action("actTablesToTables").trigger();
+    Action("actTablesToTable").trigger();
+    form_->RunWizard("TableToTable", "/data/orders.uld");
+    const auto box = test::AnswerNextMessageBox();
+    form_->RunWizard("QueryToTable", "broken.uld");
+    TMainForm::SetWizardRunner(nullptr);
+    const std::vector<std::string> expected = {"TableSetToTableSet|", "TableSetToTable|", "TableToTable|/data/orders.uld",
+                                               "QueryToTable|broken.uld"};
+    EXPECT_EQ(runs, expected);
+    EXPECT_TRUE(box->shown);
+    EXPECT_EQ(box->text, "Can not load session");
 }
 
 TEST_F(MainWindow, TheStartDialogListsRecentSessionsAndRemembersItsFlag) {

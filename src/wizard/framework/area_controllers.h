@@ -94,6 +94,10 @@ public:
     // Runs the session; true when it ran to its end.
     virtual bool Run() { return false; }
     virtual void Stop() {}
+    // While a run goes on (on a thread of its own), the page must not close.
+    virtual bool IsRunning() const { return false; }
+    // Keeps the window answering until the run has ended.
+    virtual void WaitForEnd() {}
 
 protected:
     TConvertSession* Session() const { return session_; }

@@ -31,10 +31,12 @@ inline QApplication& QtTestApp() {
             std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         }
-        // The offscreen platform says this of every window it shows.
+        // The offscreen platform says these of every window it shows or
+        // brings to the front.
         static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (previous != nullptr && !text.contains(QStringLiteral("does not support propagateSizeHints")))
+            if (previous != nullptr && !text.contains(QStringLiteral("does not support propagateSizeHints")) &&
+                !text.contains(QStringLiteral("does not support raise()")))
                 previous(type, context, text);
         });
         static int argc = 1;

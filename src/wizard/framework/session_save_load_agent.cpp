@@ -1,0 +1,40 @@
+#include "wizard/framework/session_save_load_agent.h"
+
+#include <exception>
+
+#include "log/log.h"
+#include "platform/error.h"
+#include "session/convert_session.h"
+#include "wizard/framework/data_convert_controller.h"
+#include "wizard/session_manager.h"
+
+namespace tessaport {
+
+bool TConvertSessionSaveLoadAgent::CanClose() {
+    if (session_ == nullptr) return true;
+    try {
+        mapper_.SaveAll();
+        if (!manager_.QueryNeedSave(*session_)) return true;
+        if (!mapper_.ValidateAll()) return false;
+        manager_.SaveSessionAs(*session_);
+    } catch (const std::exception& error) {
+        // Nothing may keep the user from leaving the wizard.
+        TLog::GetGlobalLogger().Error(std::string("TConvertSessionSaveLoadAgent.CanClose: ") + error.what());
+    }
+    return true;
+}
+
+bool TConvertSessionSaveLoadAgent::SaveSession() {
+    if (session_ == nullptr || !mapper_.ValidateAll()) return false;
+    mapper_.SaveAll();
+    return manager_.SaveSessionAs(*session_);
+}
+
+void TConvertSessionSaveLoadAgent::LoadSession(const std::string& fileName) {
+    if (session_ == nullptr) throw TError("No session to load " + fileName + " into");
+    session_->LoadFromFile(fileName);
+    if (OnOptionsReplaced) OnOptionsReplaced();
+    mapper_.LoadAll();
+}
+
+}  // namespace tessaport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tessaport {
+
+class TConvertSession;
+class TConvertSessionFormMapper;
+class TSessionManager;
+
+// Saves the wizard's session from its pages and loads a session file onto
+// them. Holds neither the session nor the mapper.
+class TConvertSessionSaveLoadAgent {
+public:
+    TConvertSessionSaveLoadAgent(TConvertSessionFormMapper& mapper, TSessionManager& manager)
+        : mapper_(mapper), manager_(manager) {}
+
+    void SetSession(TConvertSession* session) { session_ = session; }
+
+    // May the wizard close? The pages' values go into the session; a
+    // changed session is offered for saving. False only when the user wants
+    // to save and the pages do not validate.
+    bool CanClose();
+    // Validates the pages, copies them into the session and shows the save
+    // dialog; true when the session file exists afterwards.
+    bool SaveSession();
+    // Loads the file into the session, then shows its values on the pages.
+    void LoadSession(const std::string& fileName);
+
+    // Loading replaces the session's options objects: whoever holds them
+    // must take the new ones before the pages are filled.
+    std::function<void()> OnOptionsReplaced;
+
+private:
+    TConvertSessionFormMapper& mapper_;
+    TSessionManager& manager_;
+    TConvertSession* session_ = nullptr;
+};
+
+}  // namespace tessaport

@@ -1,0 +1,326 @@
+// The run page on real sessions: the conversion runs on a worker thread
+// while the window keeps answering, its progress reaches the page through
+// displays flushed on the window's thread, Stop ends it before the next row
+// with the converted rows committed, closing during a run asks and then
+// stops it, and the session is saved (and a batch file offered) from the
+// page and opens again.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <string>
+#include <thread>
+
+#include "platform/user_folders.h"
+#include "wizard/run/convert_dlg.h"
+#include "wizard/run/posted_display.h"
+#include "wizard/session_save_dlg.h"
+#include "wizard/support/wizard_fixture.h"
+#include "workspace/batch/batch_file_dialog.h"
+#include "workspace/start_task_dlg.h"
+
+namespace tessaport::test {
+namespace {
+
+using e2e::HasLine;
+using e2e::LogTexts;
+using e2e::Scalar;
+
+constexpr int kLongRows = 200000;
+
+class WizardRun : public TWizardTest {
+protected:
+    // The wizard of the kind on the session file, its summary page showing.
+    std::unique_ptr<TConvertWizard> OnSummary(const std::string& kind, const std::string& file) {
+        auto wizard = NewWizard(kind);
+        wizard->Configuration().LoadSession(file);
+        wizard->SummaryPage().show();
+        return wizard;
+    }
+    static QProgressBar& Bar(TConvertWizard& wizard, const char* name = "pbConvert") {
+        return Child<QProgressBar>(wizard.RunPage(), name);
+    }
+    static std::string Label(TConvertWizard& wizard, const char* name) {
+        return Child<QLabel>(wizard.RunPage(), name).text().toStdString();
+    }
+    static bool Enabled(TConvertWizard& wizard, const char* name) {
+        return Child<QPushButton>(wizard.RunPage(), name).isEnabled();
+    }
+    static bool Contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+};
+
+TEST(PostedDisplay, ShowsOnlyTheLastStateWhenFlushedOnTheWindowsThread) {
+    QtTestApp();
+    QProgressBar bar;
+    QLabel status, percent, notice;
+    QPlainTextEdit memo;
+    bar.setValue(0);
+    TPostedProgressControls controls(bar, status, percent, notice);
+    TPostedMessageList messages(memo);
+    TDisplayPoster poster;
+    poster.Add(controls);
+    poster.Add(messages);
+    std::thread writer([&] {
+        controls.SetBarMaximum(10000);
+        for (int i = 1; i <= 10000; ++i) {
+            controls.SetBarPosition(i);
+            controls.SetStatusLabel(std::to_string(i) + " records");
+            if (i % 1000 == 0) messages.AddLine("line " + std::to_string(i / 1000));
+        }
+    });
+    writer.join();
+    // Nothing reaches the widgets until the window's thread flushes.
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(status.text(), "");
+    EXPECT_EQ(memo.toPlainText(), "");
+    EXPECT_EQ(controls.StatusLabel(), "10000 records");
+    poster.FlushNow();
+    EXPECT_EQ(bar.maximum(), 10000);
+    EXPECT_EQ(bar.value(), 10000);
+    EXPECT_EQ(status.text(), "10000 records");
+    EXPECT_EQ(memo.toPlainText().count('\n'), 9);
+    EXPECT_TRUE(memo.toPlainText().startsWith("line 1\nline 2\n"));
+    messages.AddLine("before");
+    messages.Clear();
+    messages.AddLine("after");
+    poster.Stop();
+    EXPECT_EQ(memo.toPlainText(), "after");
+}
+
+TEST_F(WizardRun, RunsTheSessionAndShowsItsProgressAndOutput) {
+    const std::string rows = Scalar(UDBGlobalStore::sourceFactory->GetConnection(), "select count(*) from BENCH.ORDERS");
+    auto wizard = OnSummary("TableToTable", OrdersSessionFile());
+    Click(wizard->SummaryPage(), "btnNext");  // returns when the run has ended
+
+    EXPECT_EQ(ShownCaption(*wizard), "Convert");
+    const std::string output = Output(*wizard);
+    for (const std::string& line : {std::string("Converting..."), std::string("Start Convert"),
+                                    "Total Convert Records: " + rows, std::string("End Convert")})
+        EXPECT_TRUE(Contains(output, line + "\n") || Contains(output, line)) << line << "\n" << output;
+    EXPECT_EQ(Bar(*wizard).maximum(), std::stoi(rows));
+    EXPECT_EQ(Bar(*wizard).value(), std::stoi(rows));
+    EXPECT_EQ(Label(*wizard, "lblPercent"), "100 %");
+    EXPECT_EQ(Label(*wizard, "lblMessage").rfind(rows + " records,", 0), 0u) << Label(*wizard, "lblMessage");
+    EXPECT_FALSE(Enabled(*wizard, "btnStop"));
+    for (const char* button : {"btnBack", "btnClose", "btnSaveConfig", "btnView"}) EXPECT_TRUE(Enabled(*wizard, button));
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), rows);
+    EXPECT_TRUE(HasLine(LogTexts(target_.Path("run.log")), "Total Convert Records: " + rows));
+    EXPECT_EQ(TStandInLog::Get().calls.back(), "TNullItemMapController.AfterRun");
+    EXPECT_TRUE(SaveScreenshot(wizard->RunPage(), "wizard_table_run_done.png"));
+
+    // View shows the target; Back leads to the summary again.
+    Click(wizard->RunPage(), "btnView");
+    EXPECT_EQ(TStandInLog::Get().calls.back(), "T1ItemDestSetController.ViewResult");
+    Click(wizard->RunPage(), "btnBack");
+    EXPECT_EQ(ShownCaption(*wizard), "Summary");
+}
+
+TEST_F(WizardRun, StopEndsTheRunBeforeTheNextRowAndKeepsTheConvertedRows) {
+    e2e::TPrivateSource source("WIZSTOP", kLongRows);
+    auto wizard = OnSummary("TableToTable", OrdersSessionFile());
+    int ticksWhileRunning = 0;
+    bool stopped = false;
+    bool closeAtOnce = false;
+    bool stoppedShownAtOnce = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!wizard->Configuration().IsRunning()) return;
+        ++ticksWhileRunning;  // the window's thread is free during the run
+        if (stopped || Bar(*wizard).value() < 2500) return;
+        stopped = true;
+        EXPECT_TRUE(SaveScreenshot(wizard->RunPage(), "wizard_table_run_busy.png"));
+        Click(wizard->RunPage(), "btnStop");
+        closeAtOnce = Enabled(*wizard, "btnClose");
+        stoppedShownAtOnce = Contains(Output(*wizard), "Stopped");
+    });
+    poll.start();
+    Click(wizard->SummaryPage(), "btnNext");
+    poll.stop();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_GT(ticksWhileRunning, 0);
+    EXPECT_TRUE(closeAtOnce);
+    EXPECT_TRUE(stoppedShownAtOnce);
+    const std::string output = Output(*wizard);
+    const int64_t converted = TotalRecords(output);
+    EXPECT_GE(converted, 2500) << output;
+    EXPECT_LT(converted, kLongRows) << output;
+    EXPECT_TRUE(HasLine(LogTexts(target_.Path("run.log")), "Stopped"));
+    // Every converted row is committed and the file is sound and writable
+    // by another connection.
+    auto other = CreateConnection("SQLite");
+    other->SetDatabase(target_.File());
+    other->Connect();
+    EXPECT_EQ(Scalar(*other, "select count(*) from ORDERS"), std::to_string(converted));
+    EXPECT_EQ(Scalar(*other, "select max(ORDER_ID) from ORDERS"), std::to_string(converted));
+    EXPECT_EQ(Scalar(*other, "pragma integrity_check"), "ok");
+    EXPECT_NO_THROW(other->ExecSql("insert into ORDERS values (-1, 'x')"));
+    EXPECT_FALSE(target_.Connection().InTransaction());
+}
+
+TEST_F(WizardRun, ClosingDuringARunAsksThenStopsItAndWaitsForIt) {
+    e2e::TPrivateSource source("WIZCLOSE", kLongRows);
+    auto wizard = OnSummary("TableToTable", OrdersSessionFile());
+    bool asked = false;
+    std::string question;
+    bool goesOnAfterNo = false;
+    bool endedAfterYes = false;
+    bool runningAfterYes = true;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (asked || !wizard->Configuration().IsRunning() || Bar(*wizard).value() < 1000) return;
+        asked = true;
+        const auto no = AnswerNextMessageBox(QMessageBox::No);
+        wizard->RunPage().close();
+        question = no->text;
+        goesOnAfterNo = wizard->Configuration().IsRunning() && wizard->RunPage().isVisible();
+        AnswerNextMessageBox(QMessageBox::Yes);
+        wizard->RunPage().close();
+        endedAfterYes = wizard->Ended();
+        runningAfterYes = wizard->Configuration().IsRunning();
+    });
+    poll.start();
+    Click(wizard->SummaryPage(), "btnNext");
+    poll.stop();
+
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(question, "The conversion is still running. Stop it and close the wizard?");
+    EXPECT_TRUE(goesOnAfterNo);
+    EXPECT_TRUE(endedAfterYes);
+    EXPECT_FALSE(runningAfterYes);
+    EXPECT_EQ(Shown(*wizard), nullptr);
+    const int64_t converted = TotalRecords(Output(*wizard));
+    EXPECT_GT(converted, 0);
+    EXPECT_LT(converted, kLongRows);
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), std::to_string(converted));
+}
+
+TEST_F(WizardRun, TablesToTablesShowsTheProgressOverTheTables) {
+    e2e::TPrivateSource source("WIZTABLES", 500);
+    auto session = e2e::TablesToNewTables("BENCH", {"ORDERS", "SMALL", "TINY"}, "Replace");
+    session->MiscOptions().LogFile = target_.Path("tables.log");
+    const std::string file = target_.Path("tables.ula");
+    session->SaveToFile(file);
+    auto wizard = OnSummary("TableSetToTableSet", file);
+    Click(wizard->SummaryPage(), "btnNext");
+
+    const std::string output = Output(*wizard);
+    for (const char* line : {"Total 3 tables", "Converted 3 tables", "Succeeded 3 tables", "Failed (partly) 0 tables",
+                             "Total Convert Records: 502"})
+        EXPECT_TRUE(Contains(output, line)) << line << "\n" << output;
+    EXPECT_EQ(Bar(*wizard, "pbBatch").maximum(), 3);
+    EXPECT_EQ(Bar(*wizard, "pbBatch").value(), 3);
+    EXPECT_EQ(Label(*wizard, "lblBatchPercent"), "100 %");
+    EXPECT_EQ(Label(*wizard, "lblBatchMessage").rfind("3 tables / 3 tables", 0), 0u) << Label(*wizard, "lblBatchMessage");
+    EXPECT_TRUE(Contains(Label(*wizard, "lblBatchMessage"), "Total Records: 502"));
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), "500");
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from SMALL"), "2");
+    EXPECT_EQ(Child<QPushButton>(wizard->RunPage(), "btnView").text(), "View Last");
+    EXPECT_EQ(TStandInLog::Get().calls.back(), "TNToNItemMapController.AfterRun");
+    EXPECT_TRUE(SaveScreenshot(wizard->RunPage(), "wizard_tables_run_done.png"));
+}
+
+TEST_F(WizardRun, SavesTheSessionOffersItsBatchFileAndOpensItAgain) {
+    InstallBatchFileDialog();
+    const std::string loaded = OrdersSessionFile();
+    auto wizard = OnSummary("TableToTable", loaded);
+    Click(wizard->SummaryPage(), "btnNext");
+
+    const std::string saved = DocumentsFolder() + "/Tessaport/wizard_run.uld";
+    std::filesystem::remove(saved);
+    std::string caption, emptyMessage, batchSessionFile;
+    WhenModal("TSessionSaveDlg", [&](QWidget& dialog) {
+        caption = Child<QLabel>(dialog, "lblSession").text().toStdString();
+        Child<QLineEdit>(dialog, "edtFileName").setText("  ");
+        const auto box = AnswerNextMessageBox();
+        Click(dialog, "btnOK");
+        emptyMessage = box->text;
+        Child<QLineEdit>(dialog, "edtFileName").setText("wizard run");
+        WhenModal("LogonBatchFileCreateDlg", [&](QWidget& batch) {
+            batchSessionFile = Child<QLineEdit>(batch, "edtSessionFile").text().toStdString();
+            static_cast<QDialog&>(batch).reject();
+        });
+        Click(dialog, "btnSaveBatch");
+    });
+    Click(wizard->RunPage(), "btnSaveConfig");
+
+    EXPECT_EQ(caption, "Save Session (" + loaded + ")");
+    EXPECT_EQ(emptyMessage, "Please choose/enter Sessoin file.");
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(wizard->Session().FileName(), saved);
+    EXPECT_EQ(batchSessionFile, saved);
+    EXPECT_EQ(TStartTaskDlg::RecentSessions("TableToTable").front(), saved);
+
+    // Saved and unchanged: Close asks nothing and ends the wizard.
+    Click(wizard->RunPage(), "btnClose");
+    EXPECT_TRUE(wizard->Ended());
+
+    auto again = NewWizard("TableToTable");
+    std::string first, summary;
+    Later([&] {
+        first = ShownCaption(*again);
+        summary = Child<QPlainTextEdit>(again->SummaryPage(), "memSummary").toPlainText().toStdString();
+        Click(again->SummaryPage(), "btnCancel");
+    });
+    again->ShowSessionFile(saved);
+    EXPECT_EQ(first, "Summary");
+    EXPECT_TRUE(Contains(summary, "ORDERS")) << summary;
+    EXPECT_EQ(again->Session().GetDescription(), wizard->Session().GetDescription());
+}
+
+TEST_F(WizardRun, APageThatCannotBeSavedStopsTheRunWithItsMessageOnTheRunPage) {
+    auto wizard = OnSummary("TableToTable", OrdersSessionFile());
+    TStandInLog::Get().failing = "TConvertMiscController.Save";
+    Click(wizard->SummaryPage(), "btnNext");
+    EXPECT_EQ(ShownCaption(*wizard), "Convert");
+    EXPECT_EQ(Output(*wizard), "Can not save session");
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), "0");
+    EXPECT_TRUE(Enabled(*wizard, "btnClose"));
+    EXPECT_FALSE(Enabled(*wizard, "btnStop"));
+}
+
+// Closing asks to save only a session that holds something and differs
+// from its file.
+TEST_F(WizardRun, CloseOffersToSaveAChangedSessionOnly) {
+    auto blank = NewWizard("TableToTable");
+    blank->RunPage().show();
+    const auto none = AnswerNextMessageBox(QMessageBox::No);
+    Click(blank->RunPage(), "btnClose");
+    none->stopped = true;
+    EXPECT_FALSE(none->shown);
+    EXPECT_TRUE(blank->Ended());
+
+    auto changed = NewWizard("TableToTable");
+    e2e::TableDest(changed->Session()).TableOptions.TableName = "ORDERS";
+    changed->RunPage().show();
+    const auto asked = AnswerNextMessageBox(QMessageBox::No);
+    Click(changed->RunPage(), "btnClose");
+    EXPECT_TRUE(asked->shown);
+    EXPECT_EQ(asked->text, "Save changed session now?\n" + changed->Session().GetCaption());
+    EXPECT_TRUE(changed->Ended());
+}
+
+TEST_F(WizardRun, TheSaveDialogRefusesAFileThatCannotBeCreated) {
+    auto session = e2e::NewSession("TableToTable");
+    const std::string blocker = target_.Path("not-a-folder");
+    test::WriteWholeFile(blocker, "x");
+    TSessionSaveDlg dialog(*session);
+    Child<QLineEdit>(dialog, "edtFileName").setText(QString::fromStdString(blocker + "/s.uld"));
+    const auto box = AnswerNextMessageBox();
+    dialog.btnOKClick();
+    EXPECT_EQ(box->text, "Can not create Session file \"" + blocker + "/s.uld\": Not a directory, please select another file.");
+    EXPECT_EQ(dialog.Outcome(), TSessionSaveDlg::TOutcome::Cancelled);
+    EXPECT_TRUE(session->FileName().empty());
+}
+
+}  // namespace
+}  // namespace tessaport::test
