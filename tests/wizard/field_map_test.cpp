@@ -215,6 +215,25 @@ TEST_F(FieldMapTest, TheMapIsSavedIntoTheSessionAndShownAgainFromTheSavedFile) {
     EXPECT_EQ(other->MapText(), controller_->MapText());
 }
 
+// A session file with no column map converts every column into the
+// table's columns in their order; the pages show that, and what they save
+// runs the same way.
+TEST_F(FieldMapTest, ASessionWithoutAColumnMapShowsTheColumnsByPosition) {
+    TargetSql("create table staff (id text, given text, family text)");
+    auto session = QuerySession("select EMP_NO, FIRST_NAME, LAST_NAME from HR.EMPLOYEES", "staff");
+    auto page = FieldMapPage();
+    Bind(*session, *page);
+    controller_->LoadAll();
+    ASSERT_EQ(Grid().rowCount(), 3);
+    const std::vector<std::string> targets = {"id", "given", "family"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(Included(Grid(), row)) << row;
+        EXPECT_EQ(Target(Grid(), row), targets[static_cast<size_t>(row)]) << row;
+    }
+    controller_->SaveAll();
+    EXPECT_EQ(session->DestSetOptions().DestOptions().FieldNames, targets);
+}
+
 TEST_F(FieldMapTest, TheMapTextReadsBackIntoTheGridAndShortEntriesGetNoFormatAndNoFlag) {
     TargetSql("create table staff (emp_no text, first_name text, hire_date date)");
     auto session = QuerySession("select EMP_NO, FIRST_NAME, HIRE_DATE from HR.EMPLOYEES", "staff");

@@ -375,6 +375,11 @@ void TTableFieldMapController::LoadSessionOptions() {
     TFieldMapView& view = *FieldMapView();
     TDestOptions* dest = Dest();
     const std::vector<std::string> chosen = Source() != nullptr ? Source()->SelectedColumns : std::vector<std::string>();
+    // A session without a column map (written by hand or by a script)
+    // converts every column into the table's columns in their order: the
+    // grid shows that, so saving the pages gives the same run.
+    const std::vector<std::string>& targets = view.Targets();
+    const bool byPosition = chosen.empty() && (dest == nullptr || dest->FieldInfoCount() == 0);
     int mapping = 0;
     for (int row = 0; row < view.RowCount(); ++row) {
         const bool selected = chosen.empty() || std::find(chosen.begin(), chosen.end(), std::to_string(row)) != chosen.end();
@@ -384,6 +389,10 @@ void TTableFieldMapController::LoadSessionOptions() {
             continue;
         }
         view.SetIncluded(row, true);
+        if (byPosition) {
+            if (static_cast<size_t>(row) < targets.size()) view.SetTarget(row, targets[static_cast<size_t>(row)]);
+            continue;
+        }
         if (dest == nullptr || mapping >= dest->FieldInfoCount()) continue;
         const TDestItemInfo info = dest->FieldInfo(mapping++);
         view.SetTarget(row, info.FieldName);
