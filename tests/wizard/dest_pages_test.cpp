@@ -214,7 +214,6 @@ TEST_F(DestPages, CreateNewTableCancelledChangesNothingAndCreatedSelectsTheNewTa
 
     ShowAsStep(*dest, 1);
     EXPECT_TRUE(dest->Control<QTableWidget>("grdFields").isVisibleTo(dest->page.get()));
-    EXPECT_TRUE(SaveScreenshot(*dest->page, "wizard_table_target.png"));
 }
 
 // A target table whose name and columns hold quotes and brackets is chosen,
@@ -278,7 +277,6 @@ TEST_F(DestPages, TheSchemaSetPageListsTheTablesAndKeepsTheImportType) {
     auto& contain = dynamic_cast<TSchemaContainOptions&>(set.ContainOptions());
     EXPECT_EQ(contain.LoadTypeOptions.LoadType, "Append");
     ShowAsStep(*area, 1);
-    EXPECT_TRUE(SaveScreenshot(*area->page, "wizard_tables_target.png"));
 
     contain.LoadTypeOptions.LoadType = "Struct Only";
     area->controller->LoadAll();

@@ -66,7 +66,6 @@ TEST_F(SourcePages, TheTablePageListsTheChosenSchemaAndShowsTheSampleOfTheChosen
     EXPECT_EQ(grid.item(0, 1)->text().toStdString(), options.ColumnNames.front());
     EXPECT_EQ(grid.item(1, 1)->text().toStdString(), options.PreviewRows.front().front());
     ShowAsStep(*area, 0);
-    EXPECT_TRUE(SaveScreenshot(*area->page, "wizard_table_source.png"));
 
     // Saved into a session file and loaded into a new page.
     area->controller->SaveAll();
@@ -220,7 +219,6 @@ TEST_F(SourcePages, TheSetPageTicksEverySchemaTableAndTakesTheTickedOnesAtNext) 
     EXPECT_EQ(Ticked(grid), Column(grid, 1));
     grid.item(0, 0)->setCheckState(Qt::Unchecked);
     ShowAsStep(*area, 0);
-    EXPECT_TRUE(SaveScreenshot(*area->page, "wizard_tables_source.png"));
 
     auto& sourceArea = area->Area<TSourceAreaController>();
     sourceArea.TakeTickedItems();
