@@ -36,14 +36,6 @@ protected:
     static TTableDestOptions& Dest(TAreaPage& area) {
         return dynamic_cast<TTableDestOptions&>(area.session->DestSetOptions().DestOptions());
     }
-    // Validates the area as Next does; the message it shows, if any.
-    static std::string NextMessage(TAreaPage& area, bool& valid) {
-        auto answer = AnswerNextMessageBox();
-        valid = area.controller->ValidateAll();
-        answer->stopped = true;
-        QApplication::processEvents();
-        return answer->text;
-    }
     static bool Shown(TAreaPage& area, const char* name) {
         return area.Control<QWidget>(name).isVisibleTo(area.page.get());
     }

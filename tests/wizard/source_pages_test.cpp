@@ -34,14 +34,6 @@ protected:
             if (grid.item(row, 0)->checkState() == Qt::Checked) names.push_back(grid.item(row, 1)->text().toStdString());
         return names;
     }
-    // Validates the area as Next does; the message it shows, if any.
-    static std::string NextMessage(TAreaPage& area, bool& valid) {
-        auto answer = AnswerNextMessageBox();
-        valid = area.controller->ValidateAll();
-        answer->stopped = true;
-        QApplication::processEvents();
-        return answer->text;
-    }
     std::string SessionFile(const std::string& name) { return dir_.File(name); }
 };
 
