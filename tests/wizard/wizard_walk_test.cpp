@@ -411,6 +411,33 @@ TEST_F(WizardWalk, AnUnchangedLoadedSessionRunsAndClosesWithoutAQuestion) {
     EXPECT_EQ(question, "Save changed session now?\n" + file);
 }
 
+// The demo's session opens on its summary page and runs its tables in the
+// order the file names them.
+TEST_F(WizardWalk, TheDemoSessionRunsItsTablesInItsOwnOrder) {
+    const std::string file = target_.Path("sample.ula");
+    std::filesystem::copy_file(std::string(TESSAPORT_SOURCE_DIR) + "/demo/sample.ula", file);
+    auto wizard = RealWizard("TableSetToTableSet");
+    std::string first, output;
+    Walk(
+        *wizard,
+        [&] {
+            first = ShownCaption(*wizard);
+            EXPECT_EQ(Next(*wizard), "");
+            output = Output(*wizard);
+        },
+        true, file);
+    EXPECT_EQ(first, "Summary");
+    EXPECT_NE(output.find("Succeeded 4 tables"), std::string::npos) << output;
+    size_t at = 0;
+    for (const char* table : {"SALES.CUSTOMERS,", "SALES.PRODUCTS,", "SALES.ORDER_LINES,", "SALES.Order Items,"}) {
+        const size_t next = output.find(std::string("From Table: ") + table, at);
+        EXPECT_NE(next, std::string::npos) << table << "\n" << output;
+        if (next != std::string::npos) at = next;
+    }
+    ExpectTargetHolds("select * from SALES.PRODUCTS order by PRODUCT_CODE",
+                      "select * from PRODUCTS order by PRODUCT_CODE");
+}
+
 TEST_F(WizardWalk, AStoppedRunLeavesWholeCommittedGroupsInAUsableFile) {
     constexpr int kRows = 200000;
     e2e::TPrivateSource source("WIZWALKSTOP", kRows);
