@@ -72,6 +72,11 @@ void TConvertWizard::Build() {
 
     session_ = context_.sessionFactory->NewSession(TypeOptions().Clone());
     configuration_ = NewViewConfiguration(context_, *session_, *package_, manager_);
+    // The summary page's controls start at the new session's defaults (a
+    // loaded session replaces them), so that what the page shows is what
+    // runs and what a save writes.
+    configuration_->RowsSelectController().LoadAll();
+    configuration_->MiscController().LoadAll();
     if (TypeOptions().ConvertType == "TableSetToTableSet") {
         auto& execute = PackageAs<TConvertExecuteUIPackage>(package_->ConvertExecuteUIPackage(), "TUIPackage",
                                                             "TConvertExecuteUIPackage");
@@ -200,6 +205,17 @@ void TConvertWizard::OneTargetDestNext() {
     GoTo(DestPage(), SummaryPage());
 }
 
+void TConvertWizard::SetSourceNext(TWizardDlg& source) {
+    TSourceAreaController& controller = Configuration().SourceController();
+    controller.TakeTickedItems();
+    if (!controller.ValidateAll()) return;
+    // The set's items, the target's column map and the item map follow the
+    // ticked tables before the next page shows.
+    controller.CollectSelection();
+    controller.SaveAndNotify();
+    GoTo(source, DestPage());
+}
+
 // ---- T1To1Wizard
 
 void T1To1Wizard::CreateSourcePages() {
@@ -235,17 +251,7 @@ void TNTo1Wizard::CreateSourcePages() {
     TWizardDlg& source = AddPage(TypeOptions().SourceType, "SourceSet");
     SetSourcePage(source);
     source.HideBack();
-    source.OnNext = [this, &source] {
-        Guarded(source, [this, &source] {
-            TSourceAreaController& controller = Configuration().SourceController();
-            controller.TakeTickedItems();
-            if (!controller.ValidateAll()) return;
-            // The set's items follow the choice before the target sees it.
-            controller.CollectSelection();
-            controller.SaveAndNotify();
-            GoTo(source, DestPage());
-        });
-    };
+    source.OnNext = [this, &source] { Guarded(source, [this, &source] { SetSourceNext(source); }); };
 }
 
 void TNTo1Wizard::FillSteps() {
@@ -269,14 +275,7 @@ void TNToNWizard::CreateSourcePages() {
     TWizardDlg& source = AddPage(TypeOptions().SourceType, "SourceSet");
     SetSourcePage(source);
     source.HideBack();
-    source.OnNext = [this, &source] {
-        Guarded(source, [this, &source] {
-            TSourceAreaController& controller = Configuration().SourceController();
-            controller.TakeTickedItems();
-            if (!controller.ValidateAll()) return;
-            GoTo(source, DestPage());
-        });
-    };
+    source.OnNext = [this, &source] { Guarded(source, [this, &source] { SetSourceNext(source); }); };
 }
 
 void TNToNWizard::CreateMapPage() {

@@ -84,6 +84,8 @@ protected:
     // wizard's order), and the target page's Next.
     void BindOneTargetPackages(bool miscFirst);
     void OneTargetDestNext();
+    // Next on the source page of the kinds with a set of source tables.
+    void SetSourceNext(TWizardDlg& source);
 
 private:
     void WirePage(TWizardDlg& page);

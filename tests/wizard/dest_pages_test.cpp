@@ -36,14 +36,6 @@ protected:
     static TTableDestOptions& Dest(TAreaPage& area) {
         return dynamic_cast<TTableDestOptions&>(area.session->DestSetOptions().DestOptions());
     }
-    // Validates the area as Next does; the message it shows, if any.
-    static std::string NextMessage(TAreaPage& area, bool& valid) {
-        auto answer = AnswerNextMessageBox();
-        valid = area.controller->ValidateAll();
-        answer->stopped = true;
-        QApplication::processEvents();
-        return answer->text;
-    }
     static bool Shown(TAreaPage& area, const char* name) {
         return area.Control<QWidget>(name).isVisibleTo(area.page.get());
     }
@@ -214,7 +206,6 @@ TEST_F(DestPages, CreateNewTableCancelledChangesNothingAndCreatedSelectsTheNewTa
 
     ShowAsStep(*dest, 1);
     EXPECT_TRUE(dest->Control<QTableWidget>("grdFields").isVisibleTo(dest->page.get()));
-    EXPECT_TRUE(SaveScreenshot(*dest->page, "wizard_table_target.png"));
 }
 
 // A target table whose name and columns hold quotes and brackets is chosen,
@@ -278,7 +269,6 @@ TEST_F(DestPages, TheSchemaSetPageListsTheTablesAndKeepsTheImportType) {
     auto& contain = dynamic_cast<TSchemaContainOptions&>(set.ContainOptions());
     EXPECT_EQ(contain.LoadTypeOptions.LoadType, "Append");
     ShowAsStep(*area, 1);
-    EXPECT_TRUE(SaveScreenshot(*area->page, "wizard_tables_target.png"));
 
     contain.LoadTypeOptions.LoadType = "Struct Only";
     area->controller->LoadAll();

@@ -125,7 +125,6 @@ TEST_F(ItemMapTest, ASourceTableFindsTheTargetTableOfItsNameAndIsMappedAtOnceThe
     auto box = AnswerNextMessageBox();
     ClickCell(Grid(), 1, 3);
     EXPECT_EQ(box->text, "You need choice a destination item before config fields.");
-    SaveScreenshot(*page_, "wizard_tables_map.png");
 }
 
 TEST_F(ItemMapTest, TheMapFieldsDialogEditsTheRowsMapAndOnlyOkKeepsIt) {

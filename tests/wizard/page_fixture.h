@@ -97,6 +97,14 @@ protected:
         if (index < 0) throw std::runtime_error("no entry " + text);
         list.setCurrentIndex(index);
     }
+    // Validates the area as Next does; the message it shows, if any.
+    static std::string NextMessage(TAreaPage& area, bool& valid) {
+        auto answer = AnswerNextMessageBox();
+        valid = area.controller->ValidateAll();
+        answer->stopped = true;
+        QApplication::processEvents();
+        return answer->text;
+    }
     static std::vector<std::string> Entries(const QComboBox& list) {
         std::vector<std::string> entries;
         for (int i = 0; i < list.count(); ++i) entries.push_back(list.itemText(i).toStdString());

@@ -34,14 +34,6 @@ protected:
             if (grid.item(row, 0)->checkState() == Qt::Checked) names.push_back(grid.item(row, 1)->text().toStdString());
         return names;
     }
-    // Validates the area as Next does; the message it shows, if any.
-    static std::string NextMessage(TAreaPage& area, bool& valid) {
-        auto answer = AnswerNextMessageBox();
-        valid = area.controller->ValidateAll();
-        answer->stopped = true;
-        QApplication::processEvents();
-        return answer->text;
-    }
     std::string SessionFile(const std::string& name) { return dir_.File(name); }
 };
 
@@ -66,7 +58,6 @@ TEST_F(SourcePages, TheTablePageListsTheChosenSchemaAndShowsTheSampleOfTheChosen
     EXPECT_EQ(grid.item(0, 1)->text().toStdString(), options.ColumnNames.front());
     EXPECT_EQ(grid.item(1, 1)->text().toStdString(), options.PreviewRows.front().front());
     ShowAsStep(*area, 0);
-    EXPECT_TRUE(SaveScreenshot(*area->page, "wizard_table_source.png"));
 
     // Saved into a session file and loaded into a new page.
     area->controller->SaveAll();
@@ -220,7 +211,6 @@ TEST_F(SourcePages, TheSetPageTicksEverySchemaTableAndTakesTheTickedOnesAtNext) 
     EXPECT_EQ(Ticked(grid), Column(grid, 1));
     grid.item(0, 0)->setCheckState(Qt::Unchecked);
     ShowAsStep(*area, 0);
-    EXPECT_TRUE(SaveScreenshot(*area->page, "wizard_tables_source.png"));
 
     auto& sourceArea = area->Area<TSourceAreaController>();
     sourceArea.TakeTickedItems();

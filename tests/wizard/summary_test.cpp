@@ -238,7 +238,6 @@ TEST_F(SummaryTest, TheOneTableSummaryShowsTheDescriptionAndThePreviewOfTheMappe
     EXPECT_TRUE(Preview().isColumnHidden(5));
     EXPECT_FALSE(Preview().isColumnHidden(6));
     EXPECT_EQ(summary.windowTitle().toStdString(), "Summary");
-    SaveScreenshot(summary, "wizard_table_summary.png");
 }
 
 TEST_F(SummaryTest, TheTablesSummaryHasNoPreview) {
@@ -256,7 +255,6 @@ TEST_F(SummaryTest, TheTablesSummaryHasNoPreview) {
                      3);
     summary.ShowSummary(*session);
     EXPECT_NE(Control<QPlainTextEdit>("memSummary").toPlainText().indexOf("SALES"), -1);
-    SaveScreenshot(summary, "wizard_tables_summary.png");
 }
 
 TEST_F(SummaryTest, EveryClassTheSessionFactoryNamesForTheseAreasCanBeMade) {

@@ -113,7 +113,6 @@ TEST_F(WizardRun, RunsTheSessionAndShowsItsProgressAndOutput) {
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), rows);
     EXPECT_TRUE(HasLine(LogTexts(target_.Path("run.log")), "Total Convert Records: " + rows));
     EXPECT_EQ(TStandInLog::Get().calls.back(), "TNullItemMapController.AfterRun");
-    EXPECT_TRUE(SaveScreenshot(wizard->RunPage(), "wizard_table_run_done.png"));
 
     // View shows the target; Back leads to the summary again.
     Click(wizard->RunPage(), "btnView");
@@ -136,7 +135,6 @@ TEST_F(WizardRun, StopEndsTheRunBeforeTheNextRowAndKeepsTheConvertedRows) {
         ++ticksWhileRunning;  // the window's thread is free during the run
         if (stopped || Bar(*wizard).value() < 2500) return;
         stopped = true;
-        EXPECT_TRUE(SaveScreenshot(wizard->RunPage(), "wizard_table_run_busy.png"));
         Click(wizard->RunPage(), "btnStop");
         closeAtOnce = Enabled(*wizard, "btnClose");
         stoppedShownAtOnce = Contains(Output(*wizard), "Stopped");
@@ -226,7 +224,6 @@ TEST_F(WizardRun, TablesToTablesShowsTheProgressOverTheTables) {
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from SMALL"), "2");
     EXPECT_EQ(Child<QPushButton>(wizard->RunPage(), "btnView").text(), "View Last");
     EXPECT_EQ(TStandInLog::Get().calls.back(), "TNToNItemMapController.AfterRun");
-    EXPECT_TRUE(SaveScreenshot(wizard->RunPage(), "wizard_tables_run_done.png"));
 }
 
 TEST_F(WizardRun, SavesTheSessionOffersItsBatchFileAndOpensItAgain) {

@@ -15,7 +15,9 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent), ui_(std::make_
     ui_->btnRefreshTables->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ui_->lblUpdateKey->hide();
     ui_->cbbUpdateKey->hide();
-    const int widths[] = {50, 100, 100, 130};
+    // Room for a column name in the target column's list box; the format
+    // column takes what is left.
+    const int widths[] = {50, 120, 140, 130};
     for (int column = 0; column < 4; ++column) ui_->grdFields->setColumnWidth(column, widths[column]);
     ui_->grdFields->horizontalHeader()->setStretchLastSection(true);
 }
@@ -27,6 +29,7 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent)
     ui_->setupUi(&WorkPanel());
     setObjectName(QStringLiteral("TSelectDestDBSchemaDlg"));
     ui_->grdTableList->setColumnWidth(0, 240);
+    ui_->grdTableList->horizontalHeader()->setStretchLastSection(true);
     ui_->grdTableList->verticalHeader()->setDefaultSectionSize(ui_->grdTableList->fontMetrics().height() + 6);
 }
 

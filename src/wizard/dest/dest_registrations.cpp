@@ -2,7 +2,7 @@
 #include "wizard/dest/dest_packages.h"
 #include "wizard/dest/dest_pages.h"
 #include "wizard/framework/wizard_class_registry.h"
-#include "wizard/source/class_makers.h"
+#include "wizard/framework/class_makers.h"
 
 namespace tessaport {
 

@@ -47,16 +47,12 @@ public:
 
 // The column map and the preview of the kinds with one target table work on
 // the current source and destination item.
-class TFieldMapAreaController : public TDataConvertController {
+class TItemAreaController : public TDataConvertController {
 public:
     virtual void SetItemOptions(TSourceOptions* source, TDestOptions* dest) {
         source_ = source;
         dest_ = dest;
     }
-    virtual void SourcesChanged() {}
-    virtual void DestsChanged() {}
-    // Asks the preview to show the column of a map row.
-    std::function<void(int column)> ShowColumn;
 
 protected:
     TSourceOptions* Source() const { return source_; }
@@ -67,25 +63,21 @@ private:
     TDestOptions* dest_ = nullptr;
 };
 
-class TPreviewAreaController : public TDataConvertController {
+class TFieldMapAreaController : public TItemAreaController {
 public:
-    virtual void SetItemOptions(TSourceOptions* source, TDestOptions* dest) {
-        source_ = source;
-        dest_ = dest;
-    }
+    virtual void SourcesChanged() {}
+    virtual void DestsChanged() {}
+    // Asks the preview to show the column of a map row.
+    std::function<void(int column)> ShowColumn;
+};
+
+class TPreviewAreaController : public TItemAreaController {
+public:
     // The source's sample changed.
     virtual void Refresh() {}
     // The column map changed.
     virtual void PreviewChanged() {}
     virtual void ShowColumn(int column) { (void)column; }
-
-protected:
-    TSourceOptions* Source() const { return source_; }
-    TDestOptions* Dest() const { return dest_; }
-
-private:
-    TSourceOptions* source_ = nullptr;
-    TDestOptions* dest_ = nullptr;
 };
 
 class TExecuteAreaController : public TDataConvertController {

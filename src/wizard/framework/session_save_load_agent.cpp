@@ -1,6 +1,11 @@
 #include "wizard/framework/session_save_load_agent.h"
 
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "log/log.h"
 #include "platform/error.h"
@@ -14,7 +19,7 @@ bool TConvertSessionSaveLoadAgent::CanClose() {
     if (session_ == nullptr) return true;
     try {
         mapper_.SaveAll();
-        if (!manager_.QueryNeedSave(*session_)) return true;
+        if (UnchangedSinceLoad() || !manager_.QueryNeedSave(*session_)) return true;
         if (!mapper_.ValidateAll()) return false;
         manager_.SaveSessionAs(*session_);
     } catch (const std::exception& error) {
@@ -35,6 +40,25 @@ void TConvertSessionSaveLoadAgent::LoadSession(const std::string& fileName) {
     session_->LoadFromFile(fileName);
     if (OnOptionsReplaced) OnOptionsReplaced();
     mapper_.LoadAll();
+    loadedFile_.clear();
+    mapper_.SaveAll();
+    loadedText_ = OptionsText();
+    loadedFile_ = fileName;
+}
+
+bool TConvertSessionSaveLoadAgent::UnchangedSinceLoad() const {
+    return !loadedFile_.empty() && session_->FileName() == loadedFile_ && OptionsText() == loadedText_;
+}
+
+std::string TConvertSessionSaveLoadAgent::OptionsText() const {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tessaport-options-" + std::to_string(getpid()) + ".tmp");
+    session_->WriteOptions(file.string());
+    std::ostringstream text;
+    text << std::ifstream(file, std::ios::binary).rdbuf();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return text.str();
 }
 
 }  // namespace tessaport

@@ -33,9 +33,18 @@ public:
     std::function<void()> OnOptionsReplaced;
 
 private:
+    // The session's options as a session file holds them.
+    std::string OptionsText() const;
+    // True while the session holds what the pages made of the loaded file.
+    bool UnchangedSinceLoad() const;
+
     TConvertSessionFormMapper& mapper_;
     TSessionManager& manager_;
     TConvertSession* session_ = nullptr;
+    // The loaded file and its options as the pages showed them; a file
+    // without some keys differs from it only in what the pages fill in.
+    std::string loadedFile_;
+    std::string loadedText_;
 };
 
 }  // namespace tessaport

@@ -1,4 +1,4 @@
-#include "wizard/framework/wizard_class_registry.h"
+#include "wizard/framework/class_makers.h"
 #include "wizard/map/convert_misc.h"
 #include "wizard/map/field_map.h"
 #include "wizard/map/grid_preview.h"
@@ -10,57 +10,32 @@
 
 namespace tessaport {
 
-namespace {
-
-template <class T>
-void Package(TWizardClassRegistry& registry, const char* name) {
-    registry.RegisterPackage(name, [](const TWizardContext&) { return std::make_unique<T>(); });
-}
-
-template <class T>
-void Controller(TWizardClassRegistry& registry, const char* name) {
-    registry.RegisterController(name, [](const TWizardContext& context) { return std::make_unique<T>(context); });
-}
-
-template <class T>
-void PlainController(TWizardClassRegistry& registry, const char* name) {
-    registry.RegisterController(name, [](const TWizardContext&) { return std::make_unique<T>(); });
-}
-
-template <class T>
-void Page(TWizardClassRegistry& registry, const char* name) {
-    registry.RegisterPage(name, [](const TWizardContext& context) { return std::make_unique<T>(context.mainWindow); });
-}
-
-}  // namespace
-
 // The classes of the column and item map pages and the summary pages.
 void RegisterMapWizardClasses(TWizardClassRegistry& registry) {
-    Package<TFieldMapUIPackage>(registry, "TFieldMapUIPackage");
-    Controller<TTableFieldMapController>(registry, "TTableFieldMapController");
-    PlainController<TNullFieldMapController>(registry, "TNullFieldMapController");
+    RegisterPackageClass<TFieldMapUIPackage>(registry, "TFieldMapUIPackage");
+    RegisterControllerClass<TTableFieldMapController>(registry, "TTableFieldMapController");
+    RegisterControllerClass<TNullFieldMapController>(registry, "TNullFieldMapController");
 
-    Package<TItemMapUIPackage>(registry, "TItemMapUIPackage");
-    Package<TNullItemMapUIPackage>(registry, "TNullItemMapUIPackage");
-    Controller<TNToNItemMapController>(registry, "TNToNItemMapController");
-    PlainController<TNullItemMapController>(registry, "TNullItemMapController");
-    Controller<TTableItemMapSourceColumnController>(registry, "TTableItemMapSourceColumnController");
-    Controller<TTableItemMapDestColumnController>(registry, "TTableItemMapDestColumnController");
-    Controller<TTableItemMapFiledsConfigColumnController>(registry, "TTableItemMapFiledsConfigColumnController");
+    RegisterPackageClass<TItemMapUIPackage>(registry, "TItemMapUIPackage");
+    RegisterPackageClass<TNullItemMapUIPackage>(registry, "TNullItemMapUIPackage");
+    RegisterControllerClass<TNToNItemMapController>(registry, "TNToNItemMapController");
+    RegisterControllerClass<TNullItemMapController>(registry, "TNullItemMapController");
+    RegisterControllerClass<TTableItemMapSourceColumnController>(registry, "TTableItemMapSourceColumnController");
+    RegisterControllerClass<TTableItemMapDestColumnController>(registry, "TTableItemMapDestColumnController");
+    RegisterControllerClass<TTableItemMapFiledsConfigColumnController>(registry, "TTableItemMapFiledsConfigColumnController");
 
-    Package<TGridPreviewUIPackage>(registry, "TGridPreviewUIPackage");
-    Package<TPartUIPackage>(registry, "TPartUIPackage");
-    Controller<TGridPreviewController>(registry, "TGridPreviewController");
-    PlainController<TNullPreviewController>(registry, "TNullPreviewController");
+    RegisterPackageClass<TGridPreviewUIPackage>(registry, "TGridPreviewUIPackage");
+    RegisterControllerClass<TGridPreviewController>(registry, "TGridPreviewController");
+    RegisterControllerClass<TNullPreviewController>(registry, "TNullPreviewController");
 
-    Package<TConvertRowsSelectUIPackage>(registry, "TConvertRowsSelectUIPackage");
-    Controller<TConvertRowsSelectController>(registry, "TConvertRowsSelectController");
-    Package<TConvertMiscUIPackage>(registry, "TConvertMiscUIPackage");
-    Controller<TConvertMiscController>(registry, "TConvertMiscController");
+    RegisterPackageClass<TConvertRowsSelectUIPackage>(registry, "TConvertRowsSelectUIPackage");
+    RegisterControllerClass<TConvertRowsSelectController>(registry, "TConvertRowsSelectController");
+    RegisterPackageClass<TConvertMiscUIPackage>(registry, "TConvertMiscUIPackage");
+    RegisterControllerClass<TConvertMiscController>(registry, "TConvertMiscController");
 
-    Page<TItemMapDlg>(registry, "TItemMapDlg");
-    Page<TPreviewSummaryDlg>(registry, "TPreviewSummaryDlg");
-    Page<TSimpleSummaryDlg>(registry, "TSimpleSummaryDlg");
+    RegisterPageClass<TItemMapDlg>(registry, "TItemMapDlg");
+    RegisterPageClass<TPreviewSummaryDlg>(registry, "TPreviewSummaryDlg");
+    RegisterPageClass<TSimpleSummaryDlg>(registry, "TSimpleSummaryDlg");
 }
 
 }  // namespace tessaport

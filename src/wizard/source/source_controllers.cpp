@@ -383,8 +383,14 @@ void TNItemSourceSetController::TakeTickedItems() {
         schemaChoice->ItemsController().SaveSessionOptions();
 }
 
+// The set's current item is its first ticked table, so that the target's
+// column map is built from that table's columns.
 void TNItemSourceSetController::CollectSelection() {
-    choice_->SaveAndNotify();
+    choice_->SaveSessionOptions();
+    if (auto* set = OptionsAs<TNItemSourceSetOptions>(Options(), "TNItemSourceSetOptions");
+        set != nullptr && set->GetItemCount() > 0)
+        set->SelectItem(0);
+    NotifyChanged(nullptr);
 }
 
 }  // namespace tessaport

@@ -1,5 +1,5 @@
 #include "wizard/framework/wizard_class_registry.h"
-#include "wizard/source/class_makers.h"
+#include "wizard/framework/class_makers.h"
 #include "wizard/source/source_controllers.h"
 #include "wizard/source/source_packages.h"
 #include "wizard/source/source_pages.h"
