@@ -10,11 +10,13 @@
 #include "platform/error.h"
 #include "session/convert_session.h"
 #include "session/convert_type_options.h"
+#include "session/row_select_options.h"
 #include "session/session_object_factory.h"
 #include "wizard/framework/convert_ui_package.h"
 #include "wizard/framework/summary_page.h"
 #include "wizard/framework/view_configuration.h"
 #include "wizard/framework/wizard_class_registry.h"
+#include "wizard/map/convert_misc.h"
 #include "wizard/run/convert_dlg.h"
 #include "wizard/run/run_packages.h"
 #include "workspace/qt_text.h"
@@ -75,6 +77,10 @@ void TConvertWizard::Build() {
     // The summary page's controls start at the new session's defaults (a
     // loaded session replaces them), so that what the page shows is what
     // runs and what a save writes.
+    // A new session logs where the page proposes: today's log in the
+    // user's data folder.
+    if (session_->MiscOptions().LogFile.empty())
+        session_->MiscOptions().LogFile = TConvertMiscController::DefaultLogFile();
     configuration_->RowsSelectController().LoadAll();
     configuration_->MiscController().LoadAll();
     if (TypeOptions().ConvertType == "TableSetToTableSet") {

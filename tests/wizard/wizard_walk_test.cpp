@@ -32,6 +32,7 @@
 #include "support/temp_dir.h"
 #include "session/row_select_options.h"
 #include "wizard/framework/wizard_class_registry.h"
+#include "wizard/map/convert_misc.h"
 #include "wizard/run/convert_dlg.h"
 #include "wizard/support/wizard_fixture.h"
 #include "workspace/create_table/create_table_dlg.h"
@@ -208,7 +209,7 @@ constexpr const char* kEmployees = "select * from HR.EMPLOYEES order by EMP_NO";
 TEST_F(WizardWalk, TableToTableIntoANewTableSavedReopenedAndRunFromTheCommandLine) {
     auto wizard = RealWizard("TableToTable");
     const std::string sessionFile = target_.Path("departments.uld");
-    std::string createdName, summary, errorsToAllow, output;
+    std::string createdName, summary, errorsToAllow, logFile, output;
     Walk(*wizard, [&] {
         EXPECT_EQ(ShownCaption(*wizard), "Source");
         Choose(On<QComboBox>(*wizard, "cbbSourceSchema"), "HR");
@@ -227,6 +228,7 @@ TEST_F(WizardWalk, TableToTableIntoANewTableSavedReopenedAndRunFromTheCommandLin
         EXPECT_EQ(ShownCaption(*wizard), "Summary");
         summary = Summary(*wizard);
         errorsToAllow = std::to_string(On<QSpinBox>(*wizard, "edtErrorsToAllow").value());
+        logFile = On<QLineEdit>(*wizard, "edtLogFile").text().toStdString();
         Shot(*wizard, "wizard_table_summary.png");
         EXPECT_EQ(Next(*wizard), "");
 
@@ -239,6 +241,8 @@ TEST_F(WizardWalk, TableToTableIntoANewTableSavedReopenedAndRunFromTheCommandLin
     EXPECT_TRUE(wizard->Ended());
     EXPECT_EQ(createdName, "DEPARTMENTS");
     EXPECT_EQ(errorsToAllow, std::to_string(TConvertMiscOptions::kDefaultErrorsToAllow));
+    // A new session logs into today's log in the user's data folder.
+    EXPECT_EQ(logFile, TConvertMiscController::DefaultLogFile());
     EXPECT_NE(summary.find("From : "), std::string::npos) << summary;
     EXPECT_NE(summary.find("DEPARTMENTS"), std::string::npos) << summary;
     EXPECT_NE(summary.find("From : DB: db2inst1@SAMPLE, Table: HR.DEPARTMENTS"), std::string::npos) << summary;
