@@ -188,6 +188,9 @@ TEST_F(FieldMapTest, TheMapIsSavedIntoTheSessionAndShownAgainFromTheSavedFile) {
     TDestOptions& dest = session->DestSetOptions().DestOptions();
     EXPECT_EQ(dest.FieldNames, (std::vector<std::string>{"emp_no", "first_name", "hire_date"}));
     EXPECT_EQ(dest.Formats.Value("hire_date"), "yyyy-mm-dd hh24:mi:ss");
+    // The NULLIF column is hidden for a database target, so nothing the user
+    // cannot see turns a source text "NULL" into a NULL value.
+    EXPECT_EQ(dest.NullIfs.Count(), 0u);
 
     const std::string file = dir_.File("staff.ulq");
     session->SaveToFile(file);

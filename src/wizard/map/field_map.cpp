@@ -134,7 +134,7 @@ void TFieldMapView::FillRows(const std::vector<std::string>& names) {
         source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         source->setData(Qt::UserRole, false);
         grid_->setItem(row, colSource, source);
-        grid_->setItem(row, colNullIf, new QTableWidgetItem(QString::fromLatin1(kNullText)));
+        grid_->setItem(row, colNullIf, new QTableWidgetItem(ToQt(proposedNullIf_)));
         WireRow(row);
     }
 }
@@ -195,7 +195,7 @@ bool TFieldMapView::SetTarget(int row, const std::string& name) {
         const QSignalBlocker blocker(box);
         box->setCurrentIndex(std::max(index, 0));
     }
-    SetNullIf(row, kNullText);
+    SetNullIf(row, proposedNullIf_);
     return index > 0;
 }
 
@@ -345,8 +345,10 @@ void TTableFieldMapController::CreateView() {
     TFieldMapController::CreateView();
     TFieldMapView& view = *FieldMapView();
     view.OnTargetChosen = [this](int row) { ProposeFormat(row); };
-    if (Context().sessionFactory != nullptr && Context().sessionFactory->ShowsFieldMapExtraColumn())
+    if (Context().sessionFactory != nullptr && Context().sessionFactory->ShowsFieldMapExtraColumn()) {
         view.Grid().setColumnHidden(TFieldMapView::colNullIf, false);
+        view.SetProposedNullIf(kNullText);
+    }
     FillFormats();
 }
 

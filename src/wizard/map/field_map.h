@@ -55,8 +55,13 @@ public:
     void SetSourceName(int row, const std::string& name);
     std::string Target(int row) const;
     // Chooses the target of that name (letter case ignored; none when it is
-    // not a choice) and sets NULLIF to "NULL". True when one was chosen.
+    // not a choice) and sets NULLIF to the proposed value. True when one was
+    // chosen.
     bool SetTarget(int row, const std::string& name);
+    // "NULL" where the user sees and can change the NULLIF column. Where the
+    // column is hidden nothing is proposed: an invisible "NULL" would turn
+    // the source text NULL into a NULL value behind the user's back.
+    void SetProposedNullIf(const std::string& text) { proposedNullIf_ = text; }
     std::string Format(int row) const;
     void SetFormat(int row, const std::string& format);
     std::string NullIf(int row) const;
@@ -85,6 +90,7 @@ private:
     QTableWidget* grid_;
     std::vector<std::string> targets_;
     std::vector<std::string> formats_;
+    std::string proposedNullIf_;
 };
 
 // The column map of the current source item and destination table.
