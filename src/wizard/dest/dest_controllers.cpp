@@ -14,7 +14,7 @@
 #include "session/session_object_factory.h"
 #include "session/source_set_options.h"
 #include "wizard/framework/wizard_class_registry.h"
-#include "wizard/source/area_parts.h"
+#include "wizard/framework/area_parts.h"
 #include "workspace/create_table/create_table_command.h"
 #include "workspace/sql/sql_form.h"
 

@@ -12,8 +12,8 @@
 #include "db/db_dictionary.h"
 #include "platform/strings.h"
 #include "session/dest_part_options.h"
-#include "wizard/source/combo_lists.h"
-#include "wizard/source/page_events.h"
+#include "wizard/framework/combo_lists.h"
+#include "wizard/framework/page_events.h"
 #include "workspace/qt_text.h"
 #include "workspace/wait_cursor.h"
 

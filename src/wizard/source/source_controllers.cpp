@@ -12,8 +12,8 @@
 #include "session/source_part_options.h"
 #include "session/source_set_options.h"
 #include "wizard/framework/wizard_class_registry.h"
-#include "wizard/source/area_parts.h"
-#include "wizard/source/page_events.h"
+#include "wizard/framework/area_parts.h"
+#include "wizard/framework/page_events.h"
 
 namespace tessaport {
 

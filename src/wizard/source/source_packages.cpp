@@ -9,7 +9,7 @@
 
 #include "session/convert_type_options.h"
 #include "session/session_object_factory.h"
-#include "wizard/source/area_parts.h"
+#include "wizard/framework/area_parts.h"
 
 namespace tessaport {
 

@@ -14,8 +14,8 @@
 #include "db/db_dictionary.h"
 #include "platform/strings.h"
 #include "session/source_options.h"
-#include "wizard/source/combo_lists.h"
-#include "wizard/source/page_events.h"
+#include "wizard/framework/combo_lists.h"
+#include "wizard/framework/page_events.h"
 #include "workspace/qt_text.h"
 
 namespace tessaport {

@@ -1,4 +1,4 @@
-#include "wizard/source/page_events.h"
+#include "wizard/framework/page_events.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "wizard/source/area_parts.h"
+#include "wizard/framework/area_parts.h"
 
 #include "session/convert_type_options.h"
 #include "session/session_object_factory.h"
