@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -40,6 +41,8 @@
 #include "workspace/logon/db_to_db_logon_form.h"
 #include "workspace/main_form.h"
 #include "workspace/mdi_pager.h"
+#include "workspace/sql/sql_form.h"
+#include "workspace/sql/sql_result_model.h"
 #include "workspace/start_task_dlg.h"
 #include "workspace/support/qt_test_app.h"
 #include "workspace/support_services.h"
@@ -178,7 +181,16 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
     EXPECT_FALSE(Child<QLabel>(*form_, "lblTargetSchema").isVisible());
     EXPECT_EQ(Child<QTreeWidget>(*form_, "tvTargetDB").topLevelItem(0)->text(0).toStdString(), dir_.File("target.db"));
     tabs.setCurrentIndex(0);
-    AddChild("Source DB2: Query");
+    // The picture shows what a user sees: a real SQL window with the rows of
+    // the table chosen in the tree.
+    TSqlForm* sql = form_->ViewSourceData("select * from SALES.CUSTOMERS");
+    ASSERT_NE(sql, nullptr);
+    if (sql->Running()) {
+        QEventLoop loop;
+        QObject::connect(sql, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+        if (sql->Running()) loop.exec();
+    }
+    EXPECT_GT(sql->Result()->rowCount(), 0);
     test::SaveScreenshot(*form_, "main_window.png");
 
     form_->actLogoffExecute();
