@@ -678,44 +678,10 @@ std::vector<TSqlCreator::TScriptPiece> TSqlCreator::SplitOn(const std::string& s
 
 std::string TSqlCreator::Replaced(const std::string& sql, std::string_view pattern, std::string_view literal) {
     if (pattern.empty() || sql.find(pattern) == std::string::npos) return sql;
-    const bool wholeName = IsNameChar(pattern.back());
     std::string out;
     out.reserve(sql.size() + literal.size());
-    enum class TState { Outside, Single, Double, Bracket } state = TState::Outside;
-    size_t copied = 0;
-    for (size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        switch (state) {
-            case TState::Outside:
-                if (c == '\'') state = TState::Single;
-                else if (c == '"') state = TState::Double;
-                else if (c == '[') state = TState::Bracket;
-                else if (c == pattern.front() && sql.compare(i, pattern.size(), pattern) == 0 &&
-                         !(wholeName && i + pattern.size() < sql.size() && IsNameChar(sql[i + pattern.size()]))) {
-                    out.append(sql, copied, i - copied);
-                    out.append(literal);
-                    i += pattern.size() - 1;
-                    copied = i + 1;
-                }
-                break;
-            case TState::Single:
-                if (c == '\'') {
-                    if (i + 1 < sql.size() && sql[i + 1] == '\'') ++i;
-                    else state = TState::Outside;
-                }
-                break;
-            case TState::Double:
-                if (c == '"') {
-                    if (i + 1 < sql.size() && sql[i + 1] == '"') ++i;
-                    else state = TState::Outside;
-                }
-                break;
-            case TState::Bracket:
-                if (c == ']') state = TState::Outside;
-                break;
-        }
-    }
-    out.append(sql, copied, std::string::npos);
+    for (const TScriptPiece& piece : SplitOn(sql, {pattern}))
+        out.append(piece.column == TScriptPiece::kText ? std::string_view(piece.text) : literal);
     return out;
 }
 
