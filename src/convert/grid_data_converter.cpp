@@ -125,7 +125,6 @@ void TGridDataConverter::Init() {
     if (item_ == nullptr) throw TError("TGridDataConverter: no conversion item");
     TLogger& log = Log();
     readAhead_.reset();
-    rows_ = nullptr;
     reader_ = nullptr;
     writer_ = nullptr;
     badFile_ = nullptr;
@@ -177,12 +176,16 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::StartReadingAhead() {
     readAhead_.reset();
-    rows_ = nullptr;
     // Fetching and forming the rows' texts overlaps converting and writing
     // them; the rows, their order and every failure stay as the reader's.
     if (!reader_->ReadsOnAnyThread()) return;
     readAhead_ = std::make_unique<TReadAheadReader>(*reader_, Status().TotalRows);
-    rows_ = readAhead_.get();
+}
+
+// The rows come from the reading thread when there is one.
+TDataReader& TGridDataConverter::Rows() const {
+    if (readAhead_) return *readAhead_;
+    return *reader_;
 }
 
 void TGridDataConverter::ConvertOneRecord() {
@@ -301,7 +304,6 @@ void TGridDataConverter::EndConvert() {
 void TGridDataConverter::ReleaseConvert() {
     // The reading thread ends before the reader closes.
     readAhead_.reset();
-    rows_ = nullptr;
     if (writer_ != nullptr) writer_->SetNoticeHandler(nullptr);
     if (badFile_ != nullptr) badFile_->Finish();
     if (reader_ != nullptr) reader_->Close();

@@ -97,7 +97,7 @@ protected:
 private:
     // The reader the row loop takes its rows from: the item's reader, or
     // the one that reads it ahead on a thread of its own.
-    TDataReader& Rows() const { return rows_ != nullptr ? *rows_ : *reader_; }
+    TDataReader& Rows() const;
     void StartReadingAhead();
     // Copies the row's values while the writer keeps its rows uncommitted,
     // committing early when they grow large.
@@ -117,7 +117,6 @@ private:
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
     std::unique_ptr<TReadAheadReader> readAhead_;
-    TDataReader* rows_ = nullptr;
 };
 
 }  // namespace tessaport
