@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "log/log.h"
@@ -50,15 +51,28 @@ bool TConvertSessionSaveLoadAgent::UnchangedSinceLoad() const {
     return !loadedFile_.empty() && session_->FileName() == loadedFile_ && OptionsText() == loadedText_;
 }
 
+// The options as a session file holds them. The file is made by mkstemp
+// (a new name, readable by this user only), never a guessable name in the
+// shared temporary folder.
 std::string TConvertSessionSaveLoadAgent::OptionsText() const {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tessaport-options-" + std::to_string(getpid()) + ".tmp");
-    session_->WriteOptions(file.string());
-    std::ostringstream text;
-    text << std::ifstream(file, std::ios::binary).rdbuf();
+    std::string name = (std::filesystem::temp_directory_path() / "tessaport-options-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0) throw TError("Can not create a temporary file in " + std::filesystem::temp_directory_path().string());
+    close(fd);
+    std::string text;
+    try {
+        session_->WriteOptions(name);
+        std::ostringstream read;
+        read << std::ifstream(name, std::ios::binary).rdbuf();
+        text = read.str();
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(name, ignored);
+        throw;
+    }
     std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    return text.str();
+    std::filesystem::remove(name, ignored);
+    return text;
 }
 
 }  // namespace tessaport
