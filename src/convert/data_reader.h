@@ -41,6 +41,13 @@ public:
     virtual std::string_view Value(int index) = 0;
     virtual bool IsNull(int index) = 0;
     virtual std::string_view FilteredValue(int index) { return Value(index); }
+    // FilteredValue and IsNull of one cell in one call: the row loop reads
+    // every cell this way.
+    virtual std::string_view FilteredCell(int index, bool& isNull) {
+        const std::string_view value = FilteredValue(index);
+        isNull = IsNull(index);
+        return value;
+    }
     // The field kind of a result column (ftUnknown when not known).
     virtual TFieldType FieldKind(int index) = 0;
     virtual int64_t TotalRows() = 0;

@@ -198,8 +198,7 @@ void TGridDataConverter::ConvertOneRecord() {
         std::string_view value;
         bool isNull = false;
         try {
-            value = rows.FilteredValue(i);
-            isNull = rows.IsNull(i);
+            value = rows.FilteredCell(i, isNull);
         } catch (const std::exception& error) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ++status.ErrorCount;

@@ -39,6 +39,8 @@ public:
     std::string FieldName(int index) override { return names_.at(static_cast<size_t>(index)); }
     std::string_view Value(int index) override { return Current().Value(row_, index); }
     bool IsNull(int index) override { return Current().IsNull(row_, index); }
+    std::string_view FilteredValue(int index) override { return Current().Value(row_, index); }
+    std::string_view FilteredCell(int index, bool& isNull) override { return Current().Read(row_, index, isNull); }
     TFieldType FieldKind(int index) override { return kinds_.at(static_cast<size_t>(index)); }
     int64_t TotalRows() override { return rowLimit_; }
     int ColumnCount() override { return static_cast<int>(names_.size()); }

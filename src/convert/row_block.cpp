@@ -51,10 +51,16 @@ const TRowBlock::TReadFailure* TRowBlock::FailureAt(size_t row, int column) cons
 }
 
 std::string_view TRowBlock::Value(size_t row, int column) const {
+    bool isNull = false;
+    return Read(row, column, isNull);
+}
+
+std::string_view TRowBlock::Read(size_t row, int column, bool& isNull) const {
     if (!failures_.empty())
         if (const TReadFailure* failure = FailureAt(row, column)) throw TError(failure->message);
     const size_t cell = Cell(row, column);
     const size_t begin = cell == 0 ? 0 : ends_[cell - 1];
+    isNull = nulls_[cell] != 0;
     return std::string_view(text_).substr(begin, ends_[cell] - begin);
 }
 

@@ -39,6 +39,8 @@ public:
     // Throws the reader's failure for a column it could not give.
     std::string_view Value(size_t row, int column) const;
     bool IsNull(size_t row, int column) const;
+    // Value and IsNull together.
+    std::string_view Read(size_t row, int column, bool& isNull) const;
 
     // The end of the rows: the source's record and position index after the
     // last row, whether it still had a row, and the failure that ended the

@@ -14,6 +14,8 @@ namespace tessaport {
 
 namespace {
 
+// A failing write among the first rows logs the dates of its row.
+constexpr int64_t kDateTraceRows = 20;
 const char* const kRolledBack = "The database rolled back the rows written since the last commit.";
 
 }  // namespace
@@ -217,7 +219,9 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
             return;
         }
         case TValueRule::Date: {
-            dateTrace_.append(names_[index]).append("=>\"").append(value).append("\"    ");
+            // Only the first rows' failures log the row's dates.
+            if (writeCount_ < kDateTraceRows)
+                dateTrace_.append(names_[index]).append("=>\"").append(value).append("\"    ");
             if (TSqlCreator::IsNullDate(value)) {
                 SetNullParam(index);
                 return;
@@ -233,7 +237,7 @@ void TUniDBWriter::Write() {
     try {
         ExecuteRow();
     } catch (const std::exception& error) {
-        if (writeCount_ <= 20 && !dateTrace_.empty()) {
+        if (writeCount_ <= kDateTraceRows && !dateTrace_.empty()) {
             TLog::GetGlobalLogger().Error("In TUniDBWriter.Write, All Date: " + dateTrace_);
             dateTrace_.clear();
         }

@@ -139,6 +139,42 @@ bool SqliteTypeRoundsNumberText(std::string_view declaredType) {
     return !Trim(type).empty();
 }
 
+// A plain decimal fraction ("-12.50", ".5", "7.") with at most 15
+// significant digits and 22 digits after the point, read exactly: its digits
+// as an integer below 2^53 divided by an exact power of ten is the correctly
+// rounded double, the one from_chars gives. False for any other text, which
+// takes the general way.
+bool ReadShortDecimal(std::string_view text, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t at = 0;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) at = 1;
+    int64_t digits = 0;
+    int significant = 0;
+    int fraction = 0;
+    bool point = false;
+    bool any = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        any = true;
+        if (point) ++fraction;
+        if (significant > 0 || c != '0') {
+            if (++significant > 15) return false;
+            digits = digits * 10 + (c - '0');
+        }
+    }
+    if (!point || !any || fraction > 22) return false;
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Digits, signs, points and exponent letters only.
 bool IsPlainNumberText(std::string_view text) {
     if (text.empty()) return false;
@@ -420,29 +456,46 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
     if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
         (!integerColumn && SameText(trimmed, "NA")))
         return number;
-    const std::string_view unbracketed = Unbracketed(trimmed);
-    // A plain number in the normal notation comes out of the normaliser as
-    // it went in.
-    if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && IsPlainNumberText(unbracketed))
-        number.text.assign(unbracketed);
-    else
-        number.text = ParseNumber(index, unbracketed, "DB");
-    std::string_view text = number.text;
+    // The normalised text: a plain number in the normal notation is read
+    // where it stands (the normaliser would give it back unchanged), any
+    // other goes through the column's notation into number.text.
+    std::string_view whole;
+    if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && IsPlainNumberText(trimmed)) {
+        whole = trimmed;
+    } else {
+        const std::string_view unbracketed = Unbracketed(trimmed);
+        if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && IsPlainNumberText(unbracketed))
+            whole = unbracketed;
+        else
+            whole = number.text = ParseNumber(index, unbracketed, "DB");
+    }
+    const auto keepText = [&number, whole] {
+        if (whole.data() != number.text.data()) number.text.assign(whole);
+    };
+    std::string_view text = whole;
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     const char* const end = text.data() + text.size();
     if (const auto [at, error] = std::from_chars(text.data(), end, number.integer); error == std::errc() && at == end) {
         number.kind = TKind::Integer;
         return number;
     }
+    // Most fractions are short: every digit is held by construction.
+    if (ReadShortDecimal(text, number.real)) {
+        number.kind = TKind::Float;
+        return number;
+    }
     const auto [at, error] = std::from_chars(text.data(), end, number.real, std::chars_format::general);
-    if (text.empty() || at != end || (error != std::errc() && error != std::errc::result_out_of_range))
+    if (text.empty() || at != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+        keepText();
         throw TError("'" + number.text + "' is not a valid " + (integerColumn ? "integer" : "floating point") +
                      " value");
+    }
     if (error == std::errc() && std::isnan(number.real)) return number;  // SQLite stores NaN as NULL
     if (error == std::errc() && (std::isinf(number.real) || HoldsEveryDigit(text, number.real))) {
         number.kind = TKind::Float;
         return number;
     }
+    keepText();
     number.kind = TKind::Text;
     NoticeRounding(index);
     return number;

@@ -33,7 +33,7 @@ public:
         TKind kind = TKind::Null;
         int64_t integer = 0;
         double real = 0;
-        std::string text;  // the normalised text
+        std::string text;  // the normalised text, kept for the Text kind
     };
     using TNoticeHandler = std::function<void(const std::string& text)>;
 

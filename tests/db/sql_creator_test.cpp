@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
+#include <random>
+
 #include "log/log.h"
 #include "convert/date_format_parser_classes.h"
 #include "db/access/db_access.h"
@@ -193,6 +198,43 @@ TEST_F(SqlCreator, ReadNumberKeepsEveryDigit) {
     EXPECT_EQ(creator_.ReadNumber(0, "1,234.5", false).real, 1234.5);
     EXPECT_EQ(creator_.ReadNumber(0, "'12'", false).integer, 12);
     EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "12x", false); }), "'12x' is not a valid floating point value");
+}
+
+// Fractions read by the short way give the very double from_chars gives,
+// bit for bit, on both sides of its limits (15 significant digits, 22 after
+// the point); the failure text is the whole value as written.
+TEST_F(SqlCreator, ReadNumberFractionsMatchFromChars) {
+    using TKind = TSqlCreator::TNumberValue::TKind;
+    Describe("Sqlite", {"n"}, {{"n", TFieldType::ftFloat}});
+    creator_.Prepare();
+    creator_.ReadNumber(0, "1.5", false);  // the column's notation
+    std::vector<std::string> texts = {".5", "5.", "-.5", "+.5", "-0.000", "0.0000000000000000000001",
+                                      "0.00000000000000000000001", "99999999999999.9", "999999999999999.9",
+                                      "000000000000000000012.25", "9007199254740993.0", "0.1", "-123456789.012345"};
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = std::array<const char*, 3>{"", "-", "+"}[random() % 3];
+        const size_t whole = random() % 12;
+        const size_t fraction = random() % 26;
+        for (size_t d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+        text += '.';
+        for (size_t d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+        if (whole + fraction > 0) texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const std::string_view plain = text.front() == '+' ? std::string_view(text).substr(1) : std::string_view(text);
+        double expected = 0;
+        std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+        const TSqlCreator::TNumberValue& number = creator_.ReadNumber(0, text, false);
+        ASSERT_TRUE(number.kind == TKind::Float || number.kind == TKind::Text) << text;
+        if (number.kind == TKind::Float) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(number.real), std::bit_cast<uint64_t>(expected)) << text;
+        } else {
+            EXPECT_EQ(number.text, text) << text;
+        }
+    }
+    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, " +1.2.3 ", false); }), "'+1.2.3' is not a valid floating point value");
+    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "(1.2.3)", false); }), "'1.2.3' is not a valid floating point value");
 }
 
 TEST_F(SqlCreator, LiteralsBindWholeReferencesOnly) {
