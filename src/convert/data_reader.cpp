@@ -277,6 +277,15 @@ void AppendFraction(TDateText& out, uint32_t nanoseconds, int digits) {
 
 std::string_view TUniDBReader::Value(int index) {
     if (statement_->IsNull(index)) return {};
+    return PresentValue(index);
+}
+
+std::string_view TUniDBReader::FilteredCell(int index, bool& isNull) {
+    isNull = statement_->IsNull(index);
+    return isNull ? std::string_view() : PresentValue(index);
+}
+
+std::string_view TUniDBReader::PresentValue(int index) {
     const auto column = static_cast<size_t>(index);
     const TTextRule rule = rules_[column];
     if (rule == TTextRule::Layer) return statement_->Text(index);

@@ -116,6 +116,7 @@ public:
     std::string FieldName(int index) override;
     std::string_view Value(int index) override;
     bool IsNull(int index) override;
+    std::string_view FilteredCell(int index, bool& isNull) override;
     TFieldType FieldKind(int index) override;
     virtual void CountRows();
     void RecountRows() override { totalRows_ = CountWithQuery(); }
@@ -137,6 +138,8 @@ private:
     void NewStatement();
     void AfterOpen();
     void FillColumnNames();
+    // The text of a value that is not NULL.
+    std::string_view PresentValue(int index);
 
     TDBConnection* connection_ = nullptr;
     std::unique_ptr<TDBStatement> statement_;

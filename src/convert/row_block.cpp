@@ -26,8 +26,8 @@ void TRowBlock::AddRow(TDataReader& reader) {
     positionIndexes_.push_back(reader.PositionIndex());
     for (int i = 0; i < columns_; ++i) {
         try {
-            const std::string_view value = reader.FilteredValue(i);
-            const bool isNull = reader.IsNull(i);
+            bool isNull = false;
+            const std::string_view value = reader.FilteredCell(i, isNull);
             text_.append(value);
             nulls_.push_back(isNull ? 1 : 0);
         } catch (const std::exception& error) {
