@@ -2,7 +2,7 @@
 // every row goes through its own prepared INSERT and a commit follows every
 // 1000 rows, as Tessaport's writer must (each row can fail alone and go to
 // the bad-row file). No parsing, no conversion, one thread: each value read
-// from the source file is bound as it is. The target uses the same journal
+// from the source file is bound as it is, without a copy. The target uses the same journal
 // settings as a Tessaport bulk write (write-ahead log, synchronous=NORMAL,
 // checkpoints every 10,000 pages, the former journal mode back at the end).
 //
@@ -45,6 +45,26 @@ struct TDatabase {
     ~TDatabase() { sqlite3_close_v2(handle); }
 };
 
+// Binds the source row's value without a copy: it stays in place until the
+// insert has run.
+void BindAsItIs(sqlite3_stmt* write, int parameter, sqlite3_stmt* read, int column) {
+    switch (sqlite3_column_type(read, column)) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(write, parameter, sqlite3_column_int64(read, column)); return;
+        case SQLITE_FLOAT: sqlite3_bind_double(write, parameter, sqlite3_column_double(read, column)); return;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, column));
+            sqlite3_bind_text(write, parameter, text, sqlite3_column_bytes(read, column), SQLITE_STATIC);
+            return;
+        }
+        case SQLITE_BLOB: {
+            const void* bytes = sqlite3_column_blob(read, column);
+            sqlite3_bind_blob(write, parameter, bytes, sqlite3_column_bytes(read, column), SQLITE_STATIC);
+            return;
+        }
+        default: sqlite3_bind_null(write, parameter); return;
+    }
+}
+
 int Copy(const char* sourcePath, const char* targetPath, const std::string& table) {
     TDatabase source;
     TDatabase target;
@@ -73,7 +93,7 @@ int Copy(const char* sourcePath, const char* targetPath, const std::string& tabl
     long rows = 0;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i) sqlite3_bind_value(write.handle, i + 1, sqlite3_column_value(select.handle, i));
+        for (int i = 0; i < columns; ++i) BindAsItIs(write.handle, i + 1, select.handle, i);
         if (!Check(target.handle, sqlite3_step(write.handle), "insert")) return 1;
         sqlite3_reset(write.handle);
         if (++rows % kCommitRows == 0 && (!Exec(target.handle, "COMMIT") || !Exec(target.handle, "BEGIN"))) return 1;
