@@ -139,12 +139,13 @@ bool SqliteTypeRoundsNumberText(std::string_view declaredType) {
     return !Trim(type).empty();
 }
 
-// A plain decimal fraction ("-12.50", ".5", "7.") with at most 15
-// significant digits and 22 digits after the point, read exactly: its digits
-// as an integer below 2^53 divided by an exact power of ten is the correctly
-// rounded double, the one from_chars gives. False for any other text, which
-// takes the general way.
-bool ReadShortDecimal(std::string_view text, double& value) {
+// A plain decimal ("-12.50", "+7", ".5", "7.") read in one pass, as the
+// general way would read it: without a point and with at most 18
+// significant digits, the integer; with a point, at most 15 significant
+// digits and 22 after it, the double: its digits as an integer below 2^53
+// divided by an exact power of ten is the correctly rounded double, the one
+// from_chars gives. False for any other text, which takes the general way.
+bool ReadShortDecimal(std::string_view text, TSqlCreator::TNumberValue& number) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     size_t at = 0;
@@ -165,13 +166,20 @@ bool ReadShortDecimal(std::string_view text, double& value) {
         any = true;
         if (point) ++fraction;
         if (significant > 0 || c != '0') {
-            if (++significant > 15) return false;
+            if (++significant > 18) return false;
             digits = digits * 10 + (c - '0');
         }
     }
-    if (!point || !any || fraction > 22) return false;
+    if (!any) return false;
+    if (!point) {
+        number.kind = TSqlCreator::TNumberValue::TKind::Integer;
+        number.integer = negative ? -digits : digits;
+        return true;
+    }
+    if (significant > 15 || fraction > 22) return false;
     const double magnitude = static_cast<double>(digits) / kPowers[fraction];
-    value = negative ? -magnitude : magnitude;
+    number.kind = TSqlCreator::TNumberValue::TKind::Float;
+    number.real = negative ? -magnitude : magnitude;
     return true;
 }
 
@@ -456,15 +464,18 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
     if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
         (!integerColumn && SameText(trimmed, "NA")))
         return number;
+    const bool normal = index < notations_.size() && notations_[index] == TNumberFormat::nfNormal;
+    // Most values of a column in the normal notation are plain decimals.
+    if (normal && ReadShortDecimal(trimmed, number)) return number;
     // The normalised text: a plain number in the normal notation is read
     // where it stands (the normaliser would give it back unchanged), any
     // other goes through the column's notation into number.text.
     std::string_view whole;
-    if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && IsPlainNumberText(trimmed)) {
+    if (normal && IsPlainNumberText(trimmed)) {
         whole = trimmed;
     } else {
         const std::string_view unbracketed = Unbracketed(trimmed);
-        if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && IsPlainNumberText(unbracketed))
+        if (normal && IsPlainNumberText(unbracketed))
             whole = unbracketed;
         else
             whole = number.text = ParseNumber(index, unbracketed, "DB");
@@ -479,11 +490,8 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
         number.kind = TKind::Integer;
         return number;
     }
-    // Most fractions are short: every digit is held by construction.
-    if (ReadShortDecimal(text, number.real)) {
-        number.kind = TKind::Float;
-        return number;
-    }
+    // A short fraction holds every digit by construction.
+    if (ReadShortDecimal(text, number)) return number;
     const auto [at, error] = std::from_chars(text.data(), end, number.real, std::chars_format::general);
     if (text.empty() || at != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
         keepText();

@@ -200,9 +200,10 @@ TEST_F(SqlCreator, ReadNumberKeepsEveryDigit) {
     EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "12x", false); }), "'12x' is not a valid floating point value");
 }
 
-// Fractions read by the short way give the very double from_chars gives,
-// bit for bit, on both sides of its limits (15 significant digits, 22 after
-// the point); the failure text is the whole value as written.
+// Plain decimals read by the short way give the very integer or double
+// from_chars gives, bit for bit, on both sides of its limits (18 significant
+// digits for a whole number; 15, and 22 after the point, for a fraction);
+// the failure text is the whole value as written.
 TEST_F(SqlCreator, ReadNumberFractionsMatchFromChars) {
     using TKind = TSqlCreator::TNumberValue::TKind;
     Describe("Sqlite", {"n"}, {{"n", TFieldType::ftFloat}});
@@ -220,6 +221,29 @@ TEST_F(SqlCreator, ReadNumberFractionsMatchFromChars) {
         text += '.';
         for (size_t d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
         if (whole + fraction > 0) texts.push_back(text);
+    }
+    // Whole numbers on both sides of 18 significant digits and of the
+    // 64-bit range.
+    std::vector<std::string> wholes = {"0", "-0", "+7", "007", "9223372036854775807", "-9223372036854775808",
+                                       "9223372036854775808", "999999999999999999", "1000000000000000000",
+                                       "000000000000000000000042"};
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = std::array<const char*, 3>{"", "-", "+"}[random() % 3];
+        const size_t length = 1 + random() % 21;
+        for (size_t d = 0; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+        wholes.push_back(text);
+    }
+    for (const std::string& text : wholes) {
+        const std::string_view plain = text.front() == '+' ? std::string_view(text).substr(1) : std::string_view(text);
+        int64_t expected = 0;
+        const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+        const TSqlCreator::TNumberValue& number = creator_.ReadNumber(0, text, false);
+        if (error == std::errc() && end == plain.data() + plain.size()) {
+            EXPECT_EQ(number.kind, TKind::Integer) << text;
+            EXPECT_EQ(number.integer, expected) << text;
+        } else {
+            EXPECT_TRUE(number.kind == TKind::Float || number.kind == TKind::Text) << text;
+        }
     }
     for (const std::string& text : texts) {
         const std::string_view plain = text.front() == '+' ? std::string_view(text).substr(1) : std::string_view(text);
