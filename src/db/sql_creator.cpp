@@ -148,35 +148,35 @@ bool SqliteTypeRoundsNumberText(std::string_view declaredType) {
 bool ReadShortDecimal(std::string_view text, TSqlCreator::TNumberValue& number) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t at = 0;
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) at = 1;
-    int64_t digits = 0;
-    int significant = 0;
-    int fraction = 0;
-    bool point = false;
-    bool any = false;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return false;
-        any = true;
-        if (point) ++fraction;
-        if (significant > 0 || c != '0') {
-            if (++significant > 18) return false;
-            digits = digits * 10 + (c - '0');
-        }
-    }
-    if (!any) return false;
-    if (!point) {
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    if (at != end && (*at == '-' || *at == '+')) ++at;
+    const char* const wholeStart = at;
+    while (at != end && *at == '0') ++at;
+    // Wraps harmlessly when too long: such a text is refused below.
+    uint64_t digits = 0;
+    const char* const significantStart = at;
+    while (at != end && isDigit(*at)) digits = digits * 10 + static_cast<unsigned>(*at++ - '0');
+    const auto wholeDigits = static_cast<size_t>(at - significantStart);
+    const bool wholeAny = at != wholeStart;
+    if (at == end) {
+        if (!wholeAny || wholeDigits > 18) return false;
         number.kind = TSqlCreator::TNumberValue::TKind::Integer;
-        number.integer = negative ? -digits : digits;
+        number.integer = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
         return true;
     }
-    if (significant > 15 || fraction > 22) return false;
+    if (*at != '.') return false;
+    const char* const fractionStart = ++at;
+    // Zeros after the point of a number below one are not significant.
+    if (wholeDigits == 0)
+        while (at != end && *at == '0') ++at;
+    const char* const fractionSignificant = at;
+    while (at != end && isDigit(*at)) digits = digits * 10 + static_cast<unsigned>(*at++ - '0');
+    const auto fraction = static_cast<size_t>(at - fractionStart);
+    const size_t significant = wholeDigits + static_cast<size_t>(at - fractionSignificant);
+    if (at != end || (!wholeAny && fraction == 0) || significant > 15 || fraction > 22) return false;
     const double magnitude = static_cast<double>(digits) / kPowers[fraction];
     number.kind = TSqlCreator::TNumberValue::TKind::Float;
     number.real = negative ? -magnitude : magnitude;
