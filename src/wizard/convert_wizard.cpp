@@ -211,6 +211,13 @@ void TConvertWizard::OneTargetDestNext() {
     GoTo(DestPage(), SummaryPage());
 }
 
+void TConvertWizard::CreateSetSourcePage() {
+    TWizardDlg& source = AddPage(TypeOptions().SourceType, "SourceSet");
+    SetSourcePage(source);
+    source.HideBack();
+    source.OnNext = [this, &source] { Guarded(source, [this, &source] { SetSourceNext(source); }); };
+}
+
 void TConvertWizard::SetSourceNext(TWizardDlg& source) {
     TSourceAreaController& controller = Configuration().SourceController();
     controller.TakeTickedItems();
@@ -254,10 +261,7 @@ void T1To1Wizard::DestNext() {
 // ---- TNTo1Wizard
 
 void TNTo1Wizard::CreateSourcePages() {
-    TWizardDlg& source = AddPage(TypeOptions().SourceType, "SourceSet");
-    SetSourcePage(source);
-    source.HideBack();
-    source.OnNext = [this, &source] { Guarded(source, [this, &source] { SetSourceNext(source); }); };
+    CreateSetSourcePage();
 }
 
 void TNTo1Wizard::FillSteps() {
@@ -278,10 +282,7 @@ void TNTo1Wizard::DestNext() {
 // ---- TNToNWizard
 
 void TNToNWizard::CreateSourcePages() {
-    TWizardDlg& source = AddPage(TypeOptions().SourceType, "SourceSet");
-    SetSourcePage(source);
-    source.HideBack();
-    source.OnNext = [this, &source] { Guarded(source, [this, &source] { SetSourceNext(source); }); };
+    CreateSetSourcePage();
 }
 
 void TNToNWizard::CreateMapPage() {

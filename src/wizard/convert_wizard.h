@@ -84,10 +84,11 @@ protected:
     // wizard's order), and the target page's Next.
     void BindOneTargetPackages(bool miscFirst);
     void OneTargetDestNext();
-    // Next on the source page of the kinds with a set of source tables.
-    void SetSourceNext(TWizardDlg& source);
+    // The source page of the kinds with a set of source tables.
+    void CreateSetSourcePage();
 
 private:
+    void SetSourceNext(TWizardDlg& source);
     void WirePage(TWizardDlg& page);
     void SummaryNext();
     void CloseWizard(TWizardDlg& closing);

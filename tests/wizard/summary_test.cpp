@@ -150,6 +150,7 @@ TEST_F(SummaryTest, TheLogFileIsTodaysFileByDefaultAFileThatCannotBeMadeEmptiesT
     none->stopped = true;
     EXPECT_FALSE(none->shown);
     EXPECT_EQ(log.text().toStdString(), blocked);
+    EXPECT_EQ(log.toolTip().toStdString(), blocked);  // the whole path of a long name
     EXPECT_EQ(Control<QSpinBox>("edtErrorsToAllow").value(), 50);
 }
 

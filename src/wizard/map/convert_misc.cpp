@@ -81,6 +81,8 @@ void TConvertMiscController::LoadSessionOptions() {
     controls.edtErrorsToAllow->setValue(static_cast<int>(miscOptions_->ErrorsToAllow));
     const QSignalBlocker blocker(controls.edtLogFile);
     controls.edtLogFile->setText(ToQt(miscOptions_->LogFile));
+    // The change handler is blocked: the tooltip with the whole path follows here.
+    controls.edtLogFile->setToolTip(controls.edtLogFile->text());
 }
 
 void TConvertMiscController::SaveSessionOptions() {

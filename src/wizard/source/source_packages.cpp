@@ -13,7 +13,6 @@
 
 namespace tessaport {
 
-
 void TSourceSchemaUIPackage::InitByForm(QWidget& form) {
     lblSourceSchema = FindControl<QLabel>(form, "lblSourceSchema");
     cbbSourceSchema = FindControl<QComboBox>(form, "cbbSourceSchema");
