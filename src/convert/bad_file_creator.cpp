@@ -4,7 +4,7 @@
 
 #include "log/log.h"
 #include "convert/data_reader.h"
-#include "convert/kept_rows.h"
+#include "convert/cell_texts.h"
 #include "platform/strings.h"
 #include "platform/user_folders.h"
 
@@ -88,7 +88,7 @@ void TBadFileCreator::WriteBadRow(TDataReader& rows) {
     WriteRow(static_cast<size_t>(columnCount_), [&rows](int i) { return rows.Value(i); });
 }
 
-void TBadFileCreator::WriteBadRow(const TKeptRows& rows, int64_t row) {
+void TBadFileCreator::WriteBadRow(const TCellTexts& rows, int64_t row) {
     WriteRow(static_cast<size_t>(columnCount_),
              [&rows, row](int i) { return rows.Value(row, static_cast<size_t>(i)); });
 }

@@ -9,7 +9,7 @@
 namespace tessaport {
 
 class TDataReader;
-class TKeptRows;
+class TCellTexts;
 
 // The bad-row file of a table in the Tessaport documents folder (created
 // when missing): the lower-case schema and table joined by "." + "_bad.csv",
@@ -35,7 +35,7 @@ public:
     // out the reader's rows).
     void WriteBadRow(TDataReader& rows);
     // A row kept earlier.
-    void WriteBadRow(const TKeptRows& rows, int64_t row);
+    void WriteBadRow(const TCellTexts& rows, int64_t row);
     void Close();
     void Finish();
 

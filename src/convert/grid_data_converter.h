@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "convert/convert_status.h"
-#include "convert/kept_rows.h"
+#include "convert/cell_texts.h"
 
 namespace tessaport {
 
@@ -111,7 +111,7 @@ private:
     // The values of the rows written since the writer's last commit, row
     // after row (columnCount_ each), so that a rollback can report them.
     bool keepsRows_ = false;
-    TKeptRows uncommittedValues_;
+    TCellTexts uncommittedValues_;
     int64_t uncommittedCount_ = 0;
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;

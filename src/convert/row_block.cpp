@@ -7,8 +7,7 @@ namespace tessaport {
 
 void TRowBlock::Clear(int columns) {
     columns_ = columns;
-    text_.clear();
-    ends_.clear();
+    texts_.Clear(static_cast<size_t>(columns));
     nulls_.clear();
     recordIndexes_.clear();
     positionIndexes_.clear();
@@ -28,7 +27,7 @@ void TRowBlock::AddRow(TDataReader& reader) {
         try {
             bool isNull = false;
             const std::string_view value = reader.FilteredCell(i, isNull);
-            text_.append(value);
+            texts_.Add(value);
             nulls_.push_back(isNull ? 1 : 0);
         } catch (const std::exception& error) {
             failures_.push_back({row, i, error.what()});
@@ -36,11 +35,10 @@ void TRowBlock::AddRow(TDataReader& reader) {
             // converter never reads past the failure.
             for (int rest = i; rest < columns_; ++rest) {
                 nulls_.push_back(0);
-                ends_.push_back(text_.size());
+                texts_.Add({});
             }
             return;
         }
-        ends_.push_back(text_.size());
     }
 }
 
@@ -58,10 +56,8 @@ std::string_view TRowBlock::Value(size_t row, int column) const {
 std::string_view TRowBlock::Read(size_t row, int column, bool& isNull) const {
     if (!failures_.empty())
         if (const TReadFailure* failure = FailureAt(row, column)) throw TError(failure->message);
-    const size_t cell = Cell(row, column);
-    const size_t begin = cell == 0 ? 0 : ends_[cell - 1];
-    isNull = nulls_[cell] != 0;
-    return std::string_view(text_).substr(begin, ends_[cell] - begin);
+    isNull = nulls_[Cell(row, column)] != 0;
+    return texts_.Value(static_cast<int64_t>(row), static_cast<size_t>(column));
 }
 
 bool TRowBlock::IsNull(size_t row, int column) const {
@@ -82,10 +78,6 @@ void TRowBlock::SetEnd(TEnd end, int64_t recordIndex, int64_t positionIndex, boo
 void TRowBlock::RethrowFailure() const {
     if (failure_) std::rethrow_exception(failure_);
     throw TError("The rows could not be read.");
-}
-
-void TRowBlock::Trim(size_t keepBytes) {
-    if (text_.capacity() > keepBytes) std::string().swap(text_);
 }
 
 }  // namespace tessaport

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/cell_texts.h"
+
 namespace tessaport {
 
 class TDataReader;
@@ -33,7 +35,7 @@ public:
     void AddRow(TDataReader& reader);
 
     size_t RowCount() const { return recordIndexes_.size(); }
-    size_t Bytes() const { return text_.size(); }
+    size_t Bytes() const { return texts_.Bytes(); }
     int64_t RecordIndex(size_t row) const { return recordIndexes_[row]; }
     int64_t PositionIndex(size_t row) const { return positionIndexes_[row]; }
     // Throws the reader's failure for a column it could not give.
@@ -53,7 +55,7 @@ public:
     bool EndHasNext() const { return endHasNext_; }
     [[noreturn]] void RethrowFailure() const;
     // Gives back buffers that one very large row made grow.
-    void Trim(size_t keepBytes);
+    void Trim(size_t keepBytes) { texts_.Trim(keepBytes); }
 
 private:
     struct TReadFailure {
@@ -65,9 +67,8 @@ private:
     const TReadFailure* FailureAt(size_t row, int column) const;
 
     int columns_ = 0;
-    std::string text_;
-    // Per cell: where its text ends in text_; its NULL flag.
-    std::vector<size_t> ends_;
+    TCellTexts texts_;
+    // Per cell: its NULL flag.
     std::vector<unsigned char> nulls_;
     std::vector<int64_t> recordIndexes_;
     std::vector<int64_t> positionIndexes_;

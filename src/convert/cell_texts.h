@@ -8,11 +8,11 @@
 
 namespace tessaport {
 
-// The values of rows kept in case the destination takes them back: every
-// value's text back to back in one buffer, a fixed number of columns per
-// row. Clear keeps the buffers, so keeping rows allocates nothing once they
-// have grown to the data's size.
-class TKeptRows {
+// The texts of rows of a fixed number of columns, back to back in one
+// buffer: the rows read ahead of the converter, and the rows kept in case the
+// destination takes them back. Clear keeps the buffers, so rows allocate
+// nothing once the buffers have grown to the data's size.
+class TCellTexts {
 public:
     void Clear(size_t columns) {
         columns_ = columns;
@@ -33,6 +33,10 @@ public:
     }
 
     size_t Bytes() const { return text_.size(); }
+    // Gives back a buffer that very large rows made grow past keepBytes.
+    void Trim(size_t keepBytes) {
+        if (text_.capacity() > keepBytes) std::string().swap(text_);
+    }
     std::string_view Value(int64_t row, size_t column) const {
         const size_t cell = static_cast<size_t>(row) * columns_ + column;
         const size_t begin = cell == 0 ? 0 : ends_[cell - 1];
