@@ -59,6 +59,7 @@ void TSqlWriter::Write() {
 }
 
 void TSqlWriter::AfterWork() {
+    creator_->ReportDateMismatches();
     if (!block_.empty()) {
         std::string rest;
         rest.swap(block_);

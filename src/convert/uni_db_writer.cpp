@@ -312,6 +312,7 @@ void TUniDBWriter::ReleaseStatement() {
 }
 
 void TUniDBWriter::AfterWork() {
+    Creator().ReportDateMismatches();
     try {
         FinishStatement();
     } catch (const std::exception&) {

@@ -183,14 +183,6 @@ bool ReadShortDecimal(std::string_view text, TSqlCreator::TNumberValue& number) 
     return true;
 }
 
-// Digits, signs, points and exponent letters only.
-bool IsPlainNumberText(std::string_view text) {
-    if (text.empty()) return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-    return true;
-}
-
 std::string_view Unbracketed(std::string_view trimmed) {
     const size_t open = trimmed.find('(');
     if (open == std::string_view::npos) return trimmed;
@@ -376,6 +368,7 @@ void TSqlCreator::Prepare() {
     for (size_t i = 0; i < names.size(); ++i) columns_[i].kind = GetFieldKind(i);
 
     notations_.assign(names.size(), TNumberFormat::nfUndefined);
+    dateMismatches_.clear();
     roundingNoticed_.assign(names.size(), false);
 
     valueExpressions_.clear();
@@ -426,12 +419,11 @@ bool TSqlCreator::IsNullMarkerAt(size_t index, std::string_view value) const {
 
 bool TSqlCreator::IsNullDate(std::string_view value) {
     if (value.empty()) return true;
-    // Every empty-date text starts with one of these; a date of this
-    // millennium is none of them at its first character.
-    if (value.front() != '0' && value.front() != '1' && value.front() != 'n' && value.front() != 'N') return false;
+    // Every text that is no date starts with one of these; a real date,
+    // 1900-01-01 and 1899-12-30 included, is none of them.
+    if (value.front() != '0' && value.front() != 'n' && value.front() != 'N') return false;
     if (value == "null" || SameText(value, "N/A")) return true;
-    for (std::string_view empty : {"1899-12-30", "1899-12-30 00:00:00", "1900-01-01", "1900-01-01 00:00:00",
-                                   "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
+    for (std::string_view empty : {"0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
         if (value == empty) return true;
     return false;
 }
@@ -441,10 +433,33 @@ const std::string& TSqlCreator::ConvertDate(std::string_view column, std::string
     const int at = description.DateFormats.IndexOf(column);
     const std::string_view format =
         at >= 0 ? std::string_view(description.DateFormats.At(static_cast<size_t>(at)).value) : std::string_view();
-    return description.DateParser().ConvertDate(value, format);
+    TDateFormatParser& parser = description.DateParser();
+    const std::string& text = parser.ConvertDate(value, format);
+    if (!parser.LastValueMatched()) {
+        // Counted per column and format, told once when the writer finishes.
+        const std::string formatText(format);
+        auto found = std::find_if(dateMismatches_.begin(), dateMismatches_.end(), [&](const TDateMismatch& m) {
+            return SameText(m.column, column) && m.format == formatText;
+        });
+        if (found == dateMismatches_.end())
+            found = dateMismatches_.insert(dateMismatches_.end(), {std::string(column), formatText, 0});
+        ++found->count;
+    }
+    return text;
 }
 
-std::string TSqlCreator::ParseNumber(size_t index, std::string_view value, std::string_view target) {
+void TSqlCreator::ReportDateMismatches() {
+    for (const TDateMismatch& mismatch : dateMismatches_) {
+        if (!onNotice_) break;
+        onNotice_("Column " + mismatch.column + ": " + std::to_string(mismatch.count) +
+                  (mismatch.count == 1 ? " value does" : " values do") + " not match the date format \"" +
+                  mismatch.format + "\" and " + (mismatch.count == 1 ? "was" : "were") + " stored as " +
+                  (mismatch.count == 1 ? "it is" : "they are"));
+    }
+    dateMismatches_.clear();
+}
+
+TNumberFormat TSqlCreator::ColumnNotation(size_t index, std::string_view value) {
     if (notations_.size() <= index) notations_.resize(index + 1, TNumberFormat::nfUndefined);
     TNumberFormat& notation = notations_[index];
     if (notation == TNumberFormat::nfUndefined) {
@@ -453,7 +468,11 @@ std::string TSqlCreator::ParseNumber(size_t index, std::string_view value, std::
             Log().Debug("In TSqlCreator.ParseNumber, " + Struct().FieldNames.at(index) + " => " +
                         NumberFormatName(notation));
     }
-    return numberParser_.Normalize(value, notation, target);
+    return notation;
+}
+
+std::string TSqlCreator::ParseNumber(size_t index, std::string_view value, std::string_view target) {
+    return numberParser_.Normalize(value, ColumnNotation(index, value), target);
 }
 
 const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::string_view value, bool integerColumn) {
@@ -464,27 +483,17 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
     if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
         (!integerColumn && SameText(trimmed, "NA")))
         return number;
-    const bool normal = index < notations_.size() && notations_[index] == TNumberFormat::nfNormal;
     // Most values of a column in the normal notation are plain decimals.
-    if (normal && ReadShortDecimal(trimmed, number)) return number;
-    // The normalised text: a plain number in the normal notation is read
-    // where it stands (the normaliser would give it back unchanged), any
-    // other goes through the column's notation into number.text.
-    std::string_view whole;
-    if (normal && IsPlainNumberText(trimmed)) {
-        whole = trimmed;
-    } else {
-        const std::string_view unbracketed = Unbracketed(trimmed);
-        if (normal && IsPlainNumberText(unbracketed))
-            whole = unbracketed;
-        else
-            whole = number.text = ParseNumber(index, unbracketed, "DB");
-    }
-    const auto keepText = [&number, whole] {
-        if (whole.data() != number.text.data()) number.text.assign(whole);
-    };
-    std::string_view text = whole;
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+    if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && ReadShortDecimal(trimmed, number))
+        return number;
+    // Any other value is read in the column's notation when it is well
+    // formed in it, else in the one notation that reads it.
+    const std::string_view unbracketed = Unbracketed(trimmed);
+    const TNumberFormat notation = ColumnNotation(index, unbracketed);
+    number.text.clear();
+    if (numberParser_.Read(unbracketed, notation, number.text) == TNumberFormat::nfUndefined)
+        throw TError(UnreadNumberMessage(index, unbracketed, notation, integerColumn));
+    std::string_view text = number.text;
     const char* const end = text.data() + text.size();
     if (const auto [at, error] = std::from_chars(text.data(), end, number.integer); error == std::errc() && at == end) {
         number.kind = TKind::Integer;
@@ -493,20 +502,27 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
     // A short fraction holds every digit by construction.
     if (ReadShortDecimal(text, number)) return number;
     const auto [at, error] = std::from_chars(text.data(), end, number.real, std::chars_format::general);
-    if (text.empty() || at != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
-        keepText();
-        throw TError("'" + number.text + "' is not a valid " + (integerColumn ? "integer" : "floating point") +
-                     " value");
-    }
+    if (text.empty() || at != end || (error != std::errc() && error != std::errc::result_out_of_range))
+        throw TError(UnreadNumberMessage(index, unbracketed, notation, integerColumn));
     if (error == std::errc() && std::isnan(number.real)) return number;  // SQLite stores NaN as NULL
     if (error == std::errc() && (std::isinf(number.real) || HoldsEveryDigit(text, number.real))) {
         number.kind = TKind::Float;
         return number;
     }
-    keepText();
     number.kind = TKind::Text;
     NoticeRounding(index);
     return number;
+}
+
+std::string TSqlCreator::UnreadNumberMessage(size_t index, std::string_view value, TNumberFormat notation,
+                                             bool integerColumn) const {
+    std::string message = "'" + std::string(value) + "' is not a valid " +
+                          (integerColumn ? "integer" : "floating point") + " value (column " +
+                          Struct().FieldNames.at(index) + ", notation " + NumberFormatName(notation) + ")";
+    // Two notations read it, differently, and the column's own reads neither.
+    if (const std::string readings = numberParser_.Readings(value); !readings.empty())
+        message += ": it reads as " + readings;
+    return message;
 }
 
 void TSqlCreator::NoticeRounding(size_t index) {

@@ -96,19 +96,28 @@ public:
     bool IsNullMarker(std::string_view column, std::string_view value) const;
     // Whether any column has a null marker (most tables have none).
     bool HasNullMarkers() const { return struct_ != nullptr && !struct_->NullMarkers.Empty(); }
-    // Empty, "null", "N/A" (any case) or one of the empty-date texts.
+    // Empty, "null", "N/A" (any case) or one of the texts that stand for no
+    // date ("0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"); a real
+    // date never is.
     static bool IsNullDate(std::string_view value);
     // The value rewritten by the description's date parser with the
-    // column's format.
+    // column's format. A value the format does not read comes back as it is
+    // and is counted for ReportDateMismatches.
     const std::string& ConvertDate(std::string_view column, std::string_view value);
+    // Tells the notice handler, once per column and format, how many values
+    // did not match the column's date format, and starts counting anew.
+    void ReportDateMismatches();
     // Detects the column's number notation on its first value, then
     // normalises the value for the target ("DB" or "SQL").
     std::string ParseNumber(size_t index, std::string_view value, std::string_view target);
     // A value of the index-th column read as a number, the one way both the
     // database and the script writer read it: empty, "-", "--", "N/A" (and
     // "NA" unless an integer column) are NULL; a number in parentheses is
-    // the number inside; the notation's normalised text is read without
-    // regard to the locale. Raises for a text that is no number. The result
+    // the number inside; the column's notation (detected on its first
+    // value) reads the value when it is well formed in it, else the one
+    // notation that reads it, without regard to the locale. Raises, naming
+    // the column, the value and the notation, for a text that no notation
+    // reads or that two read differently. The result
     // stays valid until the next call. A text value for a column whose type
     // makes SQLite round it is told to the notice handler, once per column.
     const TNumberValue& ReadNumber(size_t index, std::string_view value, bool integerColumn);
@@ -165,6 +174,11 @@ private:
         bool set = false;
         bool wholeExpression = false;  // replaces the value expression, not the reference in it
     };
+    struct TDateMismatch {
+        std::string column;
+        std::string format;
+        int64_t count = 0;
+    };
     struct TColumn {
         bool isDate = false;
         bool isNumber = false;
@@ -178,6 +192,10 @@ private:
     void AppendPrepared(std::string& out, std::string_view value, bool isNumber) const;
     bool IsNullMarkerAt(size_t index, std::string_view value) const;
     void NumberLiteral(size_t index, std::string_view value);
+    // The column's number notation, detected on its first value.
+    TNumberFormat ColumnNotation(size_t index, std::string_view value);
+    std::string UnreadNumberMessage(size_t index, std::string_view value, TNumberFormat notation,
+                                    bool integerColumn) const;
     size_t KeyIndex(std::string_view operation) const;
     void NoticeRounding(size_t index);
     static std::string Replaced(const std::string& sql, std::string_view pattern, std::string_view literal);
@@ -204,6 +222,7 @@ private:
     std::vector<bool> roundingNoticed_;
     TNumberValue number_;
     TNoticeHandler onNotice_;
+    std::vector<TDateMismatch> dateMismatches_;
     bool insertAfterUpdate_ = false;
     // Scratch texts of BindLiteral; their capacity is reused row after row.
     std::string prepared_;

@@ -70,7 +70,32 @@ int SmallNumber(std::string_view text) {
     return value;
 }
 
+// Digits with an optional fraction: a spreadsheet serial number.
+bool IsSerialNumber(std::string_view text) {
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return !whole.empty() && digits(whole) && digits(fraction);
+}
+
+// A year of four digits.
+int YearNumber(std::string_view text) {
+    int value = 0;
+    for (const char c : text) value = value * 10 + (c - '0');
+    return value;
+}
+
 }  // namespace
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 const std::vector<std::pair<std::string_view, std::string_view>>& TDateFormatParser::BuildingBlocks() {
     static const std::vector<std::pair<std::string_view, std::string_view>> blocks = [] {
@@ -200,13 +225,23 @@ void TDateFormatParser::ResolveEffectiveFormat(std::string_view value, std::stri
 
 const std::string& TDateFormatParser::ConvertDate(std::string_view value, std::string_view format) {
     current_.assign(value);
+    matched_ = true;
     if (value.empty()) return current_;
     ResolveEffectiveFormat(value, format);
     if (effectiveIndex_ >= 0 && isNative_[static_cast<size_t>(effectiveIndex_)]) {
+        matched_ = false;
         ConvertKnownFormat();
     } else if (IsExcelFormat(effectiveFormat_)) {
-        current_ = SpreadsheetSerialToText(current_);
+        // Only a serial number is one: any other text is no spreadsheet date.
+        matched_ = IsSerialNumber(TrimmedView(current_));
+        if (matched_) current_ = SpreadsheetSerialToText(current_);
+    } else {
+        // A notation the database converts itself reads the value; no
+        // notation at all ("Cannot Detect", an unknown name) does not.
+        matched_ = effectiveIndex_ >= 0;
     }
+    // A value its format does not read is stored as it is.
+    if (!matched_) current_.assign(value);
     AfterConvert();
     effectiveFormat_ = {};
     return current_;
@@ -230,6 +265,7 @@ void TDateFormatParser::TranslateLocalWords() {
 }
 
 void TDateFormatParser::RebuildFromPattern() {
+    matched_ = false;
     if (effectiveIndex_ < 0) return;
     const auto index = static_cast<size_t>(effectiveIndex_);
     if (!patterns_.Regex(index).Search(current_, match_)) return;
@@ -307,44 +343,62 @@ void TDateFormatParser::RebuildFromPattern() {
                 break;
         }
     }
+    // A month word that names no month, or a day the month does not have,
+    // leaves the value unread.
+    const int monthNumber = hasMonth ? SmallNumber(month) : 0;
+    if (hasMonth && (monthNumber < 1 || monthNumber > 12)) return;
+    if (hasDay) {
+        const int d = SmallNumber(day);
+        const int shortYear = twoDigitYear ? SmallNumber(year) : 0;
+        const int y = twoDigitYear ? (shortYear >= 69 ? 1900 : 2000) + shortYear : hasYear ? YearNumber(year) : 2000;
+        if (d < 1 || (hasMonth && d > DaysInMonth(y, monthNumber))) return;
+    }
 
     // Twelve-hour times: 1 PM to 11 PM become 13 to 23; 12 AM becomes 00.
-    char hourText[3];
+    int h = hasHour ? SmallNumber(hour) : 0;
     if (hasHour) {
-        const int h = SmallNumber(hour);
         const bool pm = ContainsNoCase(current_, "PM");
         if (pm && h >= 1 && h <= 11) {
-            hourText[0] = static_cast<char>('0' + (h + 12) / 10);
-            hourText[1] = static_cast<char>('0' + (h + 12) % 10);
-            hour = std::string_view(hourText, 2);
+            h += 12;
         } else if (!pm && h == 12 && effectiveFormat_.find("AM") != std::string_view::npos &&
                    ContainsNoCase(current_, "AM")) {
-            hour = "00";
+            h = 0;
         }
     }
 
+    if (h > 23) return;
+
+    // SQLite's own text: every field zero-padded to its width, every
+    // fraction digit kept.
+    const auto appendTwo = [this](int number) {
+        build_ += static_cast<char>('0' + number / 10);
+        build_ += static_cast<char>('0' + number % 10);
+    };
     build_.clear();
     if (hasYear) {
-        if (twoDigitYear) build_ += "20";
+        if (twoDigitYear) {
+            // The C library's %y: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068.
+            build_ += SmallNumber(year) >= 69 ? "19" : "20";
+        }
         build_ += year;
         if (hasMonth) {
             build_ += '-';
-            build_ += month;
+            appendTwo(monthNumber);
         }
         if (hasDay) {
             build_ += '-';
-            build_ += day;
+            appendTwo(SmallNumber(day));
         }
     }
     if (hasHour) {
-        build_ += ' ';
-        build_ += hour;
+        if (!build_.empty()) build_ += ' ';
+        appendTwo(h);
         if (hasMinute) {
             build_ += ':';
-            build_ += minute;
+            appendTwo(SmallNumber(minute));
             if (hasSecond) {
                 build_ += ':';
-                build_ += second;
+                appendTwo(SmallNumber(second));
                 if (hasFraction) {
                     build_ += '.';
                     build_ += fraction;
@@ -353,6 +407,17 @@ void TDateFormatParser::RebuildFromPattern() {
         }
     }
     current_.swap(build_);
+    matched_ = true;
+}
+
+void TDateFormatParser::ConvertAsDetected() {
+    effectiveIndex_ = detector_->DetectIndex(current_);
+    effectiveFormat_ = effectiveIndex_ < 0 ? std::string_view(CannotDetectText())
+                                           : std::string_view(patterns_.Name(static_cast<size_t>(effectiveIndex_)));
+    matched_ = false;
+    if (effectiveIndex_ < 0 || !isNative_[static_cast<size_t>(effectiveIndex_)] || effectiveFormat_ == "ISODate")
+        return;
+    ConvertKnownFormat();
 }
 
 const std::string& TDateFormatParser::DetectOne(std::string_view value) {

@@ -20,6 +20,9 @@ namespace tessaport {
 // Sample rows read from a source: per row, the value texts of the columns.
 using TSampleRows = std::vector<std::vector<std::string>>;
 
+// The days of a month of the proleptic Gregorian calendar; 0 for no month.
+int DaysInMonth(int year, int month);
+
 // The meaning of a capture group of a date pattern, from its building block.
 enum class TDateGroupRole : unsigned char {
     None,  // the AM/PM word, "(GMT)", "(UTC)" and other pieces without a role
@@ -72,11 +75,16 @@ public:
     // A format in the database's notation for a text-to-date conversion.
     virtual std::string DBFormatOf(std::string_view format) const;
 
-    // Converts one value with a column's format; the empty value gives the
-    // empty text. Raises TError only for a spreadsheet serial number beyond
-    // the last day of year 9999. The text lives in the parser until its next
-    // conversion.
+    // Converts one value with a column's format into SQLite's date text
+    // ("2020-01-06 07:08:09.5", "2020-01", "07:08:09"); the empty value gives
+    // the empty text, a value the format does not read comes back as it is
+    // (see LastValueMatched). Raises TError only for a spreadsheet serial
+    // number beyond the last day of year 9999. The text lives in the parser
+    // until its next conversion.
     const std::string& ConvertDate(std::string_view value, std::string_view format);
+    // Whether the last ConvertDate read its value in the format (the empty
+    // value counts as read).
+    bool LastValueMatched() const { return matched_; }
 
     // Empties the caches of formats whose values hold local month or AM/PM words.
     void ResetCaches();
@@ -133,9 +141,15 @@ protected:
     // The AM/PM word step and the month word step of a conversion.
     void TranslateLocalWords();
     // Matches the current value with the effective format's pattern and
-    // rebuilds it from the captured parts as "yyyy-mm-dd hh:mi:ss.f"; a value
-    // that does not match stays as it is.
+    // rebuilds it from the captured parts as "yyyy-mm-dd hh:mi:ss.f", every
+    // field zero-padded and a two-digit year read as C's %y does; a value
+    // that does not match (or whose month word names no month) stays as it
+    // is, and LastValueMatched is false.
     void RebuildFromPattern();
+    // Detects the notation of the current value (the text inside a wrapper)
+    // and converts it in that notation.
+    void ConvertAsDetected();
+    void SetMatched(bool matched) { matched_ = matched; }
 
 private:
     void ResolveEffectiveFormat(std::string_view value, std::string_view format);
@@ -154,6 +168,7 @@ private:
     std::vector<char> amPmCache_;
     std::vector<std::string> formatNames_;
     bool timeZoneFlag_ = false;
+    bool matched_ = true;
 
     // The last formats resolved to a table index (a column's format is the
     // same for all its values): the format as given, its index, and whether

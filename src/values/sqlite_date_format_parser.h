@@ -5,9 +5,10 @@
 namespace tessaport {
 
 // The date parser of an SQLite destination: rewrites a value of any known
-// notation (all but the spreadsheet ones and "yyyymm") into SQLite's date
-// text "yyyy-mm-dd hh:mi:ss.f", keeping every part as written and dropping
-// time-zone decorations; every result is trimmed.
+// notation (all but the spreadsheet ones, which the base converts) into
+// SQLite's date text "yyyy-mm-dd hh:mi:ss.f" (month-only notations
+// "yyyy-mm"), every field zero-padded, every fraction digit kept, time-zone
+// decorations dropped; every result is trimmed.
 class TSqliteDateFormatParser : public TDateFormatParser {
 public:
     TSqliteDateFormatParser();
@@ -16,6 +17,9 @@ public:
     void InitNativeFormats() override;
     void ConvertKnownFormat() override;
     void AfterConvert() override;
+
+private:
+    void ConvertIsoDate();
 };
 
 }  // namespace tessaport

@@ -92,7 +92,7 @@ TEST_P(ReadAheadFailingRows, AreReportedAndWrittenInRowOrder) {
         << log;
     if (c.valType == "INTEGER") {
         EXPECT_TRUE(HasLine(run.log, "Set Value Error, at  Row 300, Col: 2 [VAL], Value: x\r\n"
-                                     "Set value to field VAL\r\n'x' is not a valid integer value"))
+                                     "Set value to field VAL\r\n'x' is not a valid integer value (column VAL, notation nfNormal)"))
             << log;
     }
     // The global log names the failing writes by their rows.

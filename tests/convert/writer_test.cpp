@@ -93,7 +93,7 @@ TEST_F(Writers, ValueRulesPerKindKeepNullsTextsAndLargeIntegers) {
                            {V("4"), V(""), V("1e3"), V("12"), V(""), V("(null)")},
                        });
     EXPECT_EQ(Query("select ID, I, F, B, D, S, typeof(B) from T order by ID"),
-              (std::vector<std::string>{"1|42|<null>|9007199254740993|<null>|null|integer",
+              (std::vector<std::string>{"1|42|<null>|9007199254740993|1900-01-01|null|integer",
                                         "2|<null>|2.5|-9223372036854775808|2024-02-29||integer",
                                         "3|<null>|<null>|<null>|<null>|<null>|null",
                                         "4|<null>|1000.0|12|<null>|(null)|integer"}));

@@ -146,10 +146,11 @@ TEST_F(SqlCreator, ClassificationByKindsOrByLists) {
 }
 
 TEST_F(SqlCreator, NullDatesAndMarkers) {
-    for (const char* empty : {"", "null", "N/A", "n/a", "1899-12-30", "1899-12-30 00:00:00", "1900-01-01",
-                              "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
+    for (const char* empty : {"", "null", "N/A", "n/a", "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
         EXPECT_TRUE(TSqlCreator::IsNullDate(empty)) << empty;
-    for (const char* date : {"NULL", "0000-00-00", "1900-01-02", " 1900-01-01"})
+    // Real dates are values, the first days of old calendars included.
+    for (const char* date : {"NULL", "0000-00-00", "1900-01-02", " 1900-01-01", "1899-12-30", "1899-12-30 00:00:00",
+                             "1900-01-01", "1900-01-01 00:00:00"})
         EXPECT_FALSE(TSqlCreator::IsNullDate(date)) << date;
     Describe("Sqlite", {"a"});
     table_.NullMarkers.Set("A", "none");
@@ -197,7 +198,8 @@ TEST_F(SqlCreator, ReadNumberKeepsEveryDigit) {
     }
     EXPECT_EQ(creator_.ReadNumber(0, "1,234.5", false).real, 1234.5);
     EXPECT_EQ(creator_.ReadNumber(0, "'12'", false).integer, 12);
-    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "12x", false); }), "'12x' is not a valid floating point value");
+    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "12x", false); }),
+              "'12x' is not a valid floating point value (column n, notation nfNormal)");
 }
 
 // Plain decimals read by the short way give the very integer or double
@@ -254,11 +256,13 @@ TEST_F(SqlCreator, ReadNumberFractionsMatchFromChars) {
         if (number.kind == TKind::Float) {
             EXPECT_EQ(std::bit_cast<uint64_t>(number.real), std::bit_cast<uint64_t>(expected)) << text;
         } else {
-            EXPECT_EQ(number.text, text) << text;
+            EXPECT_EQ(number.text, plain) << text;
         }
     }
-    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, " +1.2.3 ", false); }), "'+1.2.3' is not a valid floating point value");
-    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "(1.2.3)", false); }), "'1.2.3' is not a valid floating point value");
+    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, " +1.2.3 ", false); }),
+              "'+1.2.3' is not a valid floating point value (column n, notation nfNormal)");
+    EXPECT_EQ(ErrorOf([&] { creator_.ReadNumber(0, "(1.2.3)", false); }),
+              "'1.2.3' is not a valid floating point value (column n, notation nfNormal)");
 }
 
 TEST_F(SqlCreator, LiteralsBindWholeReferencesOnly) {
@@ -304,7 +308,8 @@ TEST_F(SqlCreator, LiteralsBindWholeReferencesOnly) {
         {4, "yes", "0"},
         {4, "0", "0"},
         {4, "", "null"},
-        {5, "1900-01-01", "null"},
+        {5, "1900-01-01", "'1900-01-01'"},  // a real date
+        {5, "0000-00-00 00:00:00.0", "null"},
         {5, "N/A", "null"},
         {5, "2024-02-29", "'2024-02-29'"},
         {5, "0000-00-00", "'0000-00-00'"},
@@ -315,9 +320,9 @@ TEST_F(SqlCreator, LiteralsBindWholeReferencesOnly) {
             << c.value << " -> " << text;
     }
     EXPECT_EQ(ErrorOf([&] { creator_.BindLiteral(sql, 3, "12 apples"); }),
-              "'12 apples' is not a valid floating point value");
+              "'12 apples' is not a valid floating point value (column num, notation nfNormal)");
     EXPECT_EQ(ErrorOf([&] { creator_.BindLiteral(sql, 3, "1;drop table T"); }),
-              "'1;drop table T' is not a valid floating point value");
+              "'1;drop table T' is not a valid floating point value (column num, notation nfNormal)");
 
     // A value bound before that looks like a later reference stays as it is.
     const std::string first = creator_.BindLiteral(sql, 2, "see :p_num_0");
@@ -477,7 +482,7 @@ TEST_F(SqliteWrites, LiteralStatements) {
             ASSERT_TRUE(executor_.Execute(text)) << text;
         }
     }
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|1|O'Brien's v2|12.5|2024-01-02", "2|1|null v2||"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|1|O'Brien's v2|12.5|2024-01-02", "2|1|null v2||1900-01-01"}));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(DateLocaleTranslatorTest, EmptyLocalWordsNeverMatch) {
 
 TEST(DateLocaleTranslatorTest, TheParserReadsLocalWordsOfTheLocale) {
     TSqliteDateFormatParser german(GermanLocale());
-    EXPECT_EQ(german.ConvertDate("06 Mai 2020", "dd mon yyyy"), "2020-5-06");
+    EXPECT_EQ(german.ConvertDate("06 Mai 2020", "dd mon yyyy"), "2020-05-06");
     EXPECT_EQ(german.ConvertDate("06 Okt 2020", "dd mon yyyy"), "2020-10-06");
     EXPECT_EQ(german.ConvertDate("06-Dez-20", "detect per record"), "2020-12-06");
     EXPECT_EQ(german.ConvertDate("05/06/20 01:02:03 nachm.", "mm/dd/yy hh:mi:ss AM"), "2020-05-06 13:02:03");
@@ -77,7 +77,7 @@ TEST(DateLocaleTranslatorTest, CachesFormatsWithLocalWordsUntilReset) {
     EXPECT_EQ(parser.MonthCache(), std::vector<std::string>{"dd mon yyyy"});
     EXPECT_EQ(parser.AmPmCache(), std::vector<std::string>{"mm/dd/yy hh:mi:ss AM"});
     // A cached format still converts values without local words.
-    EXPECT_EQ(parser.ConvertDate("06 may 2020", "dd mon yyyy"), "2020-5-06");
+    EXPECT_EQ(parser.ConvertDate("06 may 2020", "dd mon yyyy"), "2020-05-06");
     parser.ResetCaches();
     EXPECT_TRUE(parser.MonthCache().empty());
     parser.ConvertDate("06 Mai 2020", "dd mon yyyy");

@@ -30,19 +30,23 @@ protected:
 TEST_F(SqliteDateFormatParserTest, RewritesEachNotationIntoSqliteText) {
     ExpectConversions({
         {"05/06/2020", "mm/dd/yyyy", "2020-05-06"},
-        {"5/6/2020", "mm/dd/yyyy", "2020-5-6"},  // parts as written
+        {"5/6/2020", "mm/dd/yyyy", "2020-05-06"},  // zero-padded
         {"25/06/2020", "dd/mm/yyyy", "2020-06-25"},
         {"06.05.20", "dd.mm.yy", "2020-05-06"},
-        {"99/12/31", "yy/mm/dd", "2099-12-31"},
-        {"20-05-06 10:11", "dd-mm-yy hh24:mi", "2020-05-06 10:11"},  // the pattern reads year first
+        {"99/12/31", "yy/mm/dd", "1999-12-31"},  // %y: 69 to 99 are 19xx
+        {"68/12/31", "yy/mm/dd", "2068-12-31"},
+        {"20-05-06 10:11", "dd-mm-yy hh24:mi", "2006-05-20 10:11"},  // day, month, year as named
+        {"29-02-00 23:59", "dd-mm-yy hh24:mi", "2000-02-29 23:59"},
         {"20200506", "yyyymmdd", "2020-05-06"},
         {"20200506101112", "yyyymmddhh24miss", "2020-05-06 10:11:12"},
         {"2020-12", "yyyy-mm", "2020-12"},
-        {"06 Jan 2020", "dd mon yyyy", "2020-1-06"},
-        {"06 JAN 2020", "dd mon yyyy", "2020-1-06"},
+        {"202012", "yyyymm", "2020-12"},
+        {"06 Jan 2020", "dd mon yyyy", "2020-01-06"},
+        {"06 JAN 2020", "dd mon yyyy", "2020-01-06"},
         {"Dec 06, 2020", "mon dd, yyyy", "2020-12-06"},
-        {"06-Jan-20", "dd-mon-yy", "2020-1-06"},
-        {"Wed, 06 May 2020", "dy, dd mon yyyy", "2020-5-06"},
+        {"06-Jan-20", "dd-mon-yy", "2020-01-06"},
+        {"Wed, 06 May 2020", "dy, dd mon yyyy", "2020-05-06"},
+        {"7:8:9", "hh24:mi:ss", "07:08:09"},
         {"10:11:12", "hh24:mi:ss", "10:11:12"},  // no leading blank
         {"10:11:12:123", "hh24:mi:ss:fff", "10:11:12.123"},
         {"2020-05-06 10:11", "yyyy-mm-dd hh24:mi", "2020-05-06 10:11"},  // no seconds added
@@ -86,9 +90,9 @@ TEST_F(SqliteDateFormatParserTest, DropsTimeZoneDecorations) {
         {"2020-05-06T10:11:12+05:30", "yyyy-mm-ddThh24:mi:ssTZR", "2020-05-06 10:11:12"},
         {"2020-05-06 10:11:12.123456-0800", "yyyy-mm-dd hh24:mi:ss.ffffffTZR", "2020-05-06 10:11:12.123456"},
         {"2020-05-06 10:11:12 UTC", "yyyy-mm-dd hh24:mi:ss UTC", "2020-05-06 10:11:12"},
-        {"06/Jan/2020:10:11:12 +0530", "dd/mon/yyyy:hh24:mi:ss TZR", "2020-1-06 10:11:12"},
-        {"Wed May 06 2020 10:11:12 GMT+0530", "dy mon dd yyyy hh24:mi:ss GMTTZR", "2020-5-06 10:11:12"},
-        {"Wed May 06 10:11:12 +0530 2020", "dy mon dd hh24:mi:ss TZR yyyy", "2020-5-06 10:11:12"},
+        {"06/Jan/2020:10:11:12 +0530", "dd/mon/yyyy:hh24:mi:ss TZR", "2020-01-06 10:11:12"},
+        {"Wed May 06 2020 10:11:12 GMT+0530", "dy mon dd yyyy hh24:mi:ss GMTTZR", "2020-05-06 10:11:12"},
+        {"Wed May 06 10:11:12 +0530 2020", "dy mon dd hh24:mi:ss TZR yyyy", "2020-05-06 10:11:12"},
     });
 }
 
@@ -99,8 +103,8 @@ TEST_F(SqliteDateFormatParserTest, TurnsTwelveHourTimesIntoTwentyFourHourTimes) 
         {"05/06/20 11:02:03 AM", "mm/dd/yy hh:mi:ss AM", "2020-05-06 11:02:03"},
         {"05/06/2020 01:02:03 pm", "mm/dd/yyyy hh:mi:ss AM", "2020-05-06 13:02:03"},
         {"2020-05-06 PM 01:02:03", "yyyy-mm-dd AM hh:mi:ss", "2020-05-06 13:02:03"},
-        {"Jan 06 2020 10:11PM", "mon dd yyyy hh:miAM", "2020-1-06 22:11"},
-        {"Jan 06 2020 10:11:12:123AM", "mon dd yyyy hh:mi:ss:fffAM", "2020-1-06 10:11:12.123"},
+        {"Jan 06 2020 10:11PM", "mon dd yyyy hh:miAM", "2020-01-06 22:11"},
+        {"Jan 06 2020 10:11:12:123AM", "mon dd yyyy hh:mi:ss:fffAM", "2020-01-06 10:11:12.123"},
         // Midnight: 12 AM is hour 00.
         {"05/06/20 12:30:00 AM", "mm/dd/yy hh:mi:ss AM", "2020-05-06 00:30:00"},
         {"05/06/20 12:30 AM", "mm/dd/yy hh:mi AM", "2020-05-06 00:30"},
@@ -109,10 +113,10 @@ TEST_F(SqliteDateFormatParserTest, TurnsTwelveHourTimesIntoTwentyFourHourTimes) 
 
 TEST_F(SqliteDateFormatParserTest, ReadsFullMonthNamesAsTheirNumbers) {
     ExpectConversions({
-        {"06 January 2020", "dd mon yyyy", "2020-1-06"},
-        {"06 Sept 2020", "dd mon yyyy", "2020-9-06"},
+        {"06 January 2020", "dd mon yyyy", "2020-01-06"},
+        {"06 Sept 2020", "dd mon yyyy", "2020-09-06"},
         {"December 06, 2020", "mon dd, yyyy", "2020-12-06"},
-        {"06 Foo 2020", "dd mon yyyy", "2020-foo-06"},  // no month word: kept, lower-cased
+        {"06 Foo 2020", "dd mon yyyy", "06 Foo 2020"},  // no month word: no date, kept as it is
     });
 }
 
@@ -125,7 +129,7 @@ TEST_F(SqliteDateFormatParserTest, ConvertsSpreadsheetSerialNumbers) {
         {"43831.999999999", "Excel DateTime", "2020-01-02 00:00:00"},  // rounds to the next day
         {"2958465", "Excel Date", "9999-12-31"},
         {"1", "excel date", "1899-12-31"},  // the stored name in any letter case
-        {"abc", "Excel Date", "00:00:00"},  // unreadable: 0
+        {"abc", "Excel Date", "abc"},  // no serial number: kept as it is
     });
     EXPECT_THROW(parser.ConvertDate("2958466", "Excel Date"), TError);
     EXPECT_THROW(parser.ConvertDate("99999999.5", "Excel DateTime"), TError);
@@ -134,7 +138,7 @@ TEST_F(SqliteDateFormatParserTest, ConvertsSpreadsheetSerialNumbers) {
 TEST_F(SqliteDateFormatParserTest, DetectsEachValueByItselfForDetectPerRecord) {
     ExpectConversions({
         {"05/06/2020", "detect per record", "2020-05-06"},
-        {"2020-5-6", "Detect Per Record", "2020-5-6"},
+        {"2020-5-6", "Detect Per Record", "2020-05-06"},
         {"25/06/2020 01:02:03 PM", "detect per record", "2020-06-25 13:02:03"},
         {"43831", "detect per record", "2020-01-01"},
         {" nonsense ", "detect per record", "nonsense"},
@@ -145,13 +149,46 @@ TEST_F(SqliteDateFormatParserTest, PassesOtherValuesOnTrimmed) {
     ExpectConversions({
         {"", "mm/dd/yyyy", ""},
         {" 13/13/2020 ", "mm/dd/yyyy", "13/13/2020"},     // does not fit its pattern
-        {" 202012 ", "yyyymm", "202012"},                 // not converted natively
-        {" ISODate(\"2020-05-06\") ", "ISODate", "ISODate(\"2020-05-06\")"},
+        {" 202012 ", "yyyymm", "2020-12"},
+        {" ISODate(\"2020-05-06\") ", "ISODate", "2020-05-06"},  // the ISO text inside
+        {"ISODate(\"2020-05-06T10:11:12.123Z\")", "ISODate", "2020-05-06 10:11:12.123"},
+        {"ISODate(2020)", "ISODate", "ISODate(2020)"},
         {" 2020-05-06 ", "Auto Detect", "2020-05-06"},
         {" 2020-05-06 ", "no such format", "2020-05-06"},
         {"2020-05-06t10:11:12", "yyyy-mm-ddThh24:mi:ss", "2020-05-06t10:11:12"},  // matched case-sensitively
         {"05/06/2020", "MM/DD/YYYY", "2020-05-06"},       // the format name in any letter case
     });
+}
+
+// A value its format does not read is kept as it is and said to be so.
+TEST_F(SqliteDateFormatParserTest, TellsWhichValuesItsFormatDidNotRead) {
+    const struct {
+        const char* value;
+        const char* format;
+        bool matched;
+    } cases[] = {
+        {"", "mm/dd/yyyy", true},
+        {"05/06/2020", "mm/dd/yyyy", true},
+        {" 2020-05-06 ", "yyyy-mm-dd", true},
+        {"2020-05-06 10:11:12", "yyyy-mm-dd hh24:mi:ss", true},
+        {"43831", "Excel Date", true},
+        {"13/13/2020", "mm/dd/yyyy", false},
+        {"2021-02-29", "yyyy-mm-dd", false},
+        {"2020-02-30 10:11:12", "yyyy-mm-dd hh24:mi:ss", false},
+        {"29-02-01 10:11", "dd-mm-yy hh24:mi", false},
+        {"2020-05-06 24:00:00", "yyyy-mm-dd hh24:mi:ss", false},
+        {"06 Foo 2020", "dd mon yyyy", false},
+        {"abc", "Excel Date", false},
+        {"nonsense", "detect per record", false},
+        {"2020-05-06", "no such format", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = parser.ConvertDate(c.value, c.format);
+        EXPECT_EQ(parser.LastValueMatched(), c.matched) << c.value << " as " << c.format << " gave " << text;
+        if (!c.matched) {
+            EXPECT_EQ(text, c.value);
+        }
+    }
 }
 
 TEST_F(SqliteDateFormatParserTest, ListsItsFormats) {
@@ -165,11 +202,11 @@ TEST_F(SqliteDateFormatParserTest, ListsItsFormats) {
     EXPECT_EQ(parser.DBFormatOf("dd mon yyyy"), "dd mon yyyy");
 
     const std::vector<std::string>& native = parser.NativeFormats();
-    EXPECT_EQ(native.size(), 84u);
+    EXPECT_EQ(native.size(), 85u);
     const auto holds = [&](const char* name) { return std::find(native.begin(), native.end(), name) != native.end(); };
     EXPECT_TRUE(holds("ISODate"));
     EXPECT_TRUE(holds("yyyy-mm"));
-    EXPECT_FALSE(holds("yyyymm"));
+    EXPECT_TRUE(holds("yyyymm"));
     EXPECT_FALSE(holds("Excel Date"));
 }
 
