@@ -35,6 +35,24 @@ std::string Literal(const std::string& text) {
     return "'" + ReplaceAll(text, "'", "''") + "'";
 }
 
+// An ID and one text column per case (prefix + 1, 2, ...) in the source,
+// the same columns of the target type with the cases' formats in the target.
+struct TCaseColumns {
+    TCaseColumns(const std::string& prefix, const std::string& targetType, const std::vector<std::string>& formats) {
+        for (size_t c = 0; c < formats.size(); ++c) {
+            const std::string name = prefix + std::to_string(c + 1);
+            source += ", " + name + " VARCHAR(60)";
+            target += ", " + name + " " + targetType;
+            names.push_back(name);
+            fields.push_back({name, formats[c], "", false});
+        }
+    }
+    std::string source = "ID INTEGER NOT NULL PRIMARY KEY";
+    std::string target = "ID INTEGER";
+    std::vector<std::string> names = {"ID"};
+    std::vector<TDestItemInfo> fields = {{"ID", "", "", false}};
+};
+
 // Runs the session into the database, then as a script read back by the
 // sqlite3 shell into a fresh file with the same table: both must hold the
 // same values. Gives the database run.
@@ -109,18 +127,8 @@ TEST(Values, ALaterNumberIsReadInItsOwnNotationOrRefused) {
         {"100", "1,23,456", nullptr, "100.0"},
     };
     const size_t count = std::size(cases);
-    std::string columns = "ID INTEGER NOT NULL PRIMARY KEY";
-    std::string targetColumns = "ID INTEGER";
-    std::vector<std::string> names = {"ID"};
-    std::vector<TDestItemInfo> fields = {{"ID", "", "", false}};
-    for (size_t c = 0; c < count; ++c) {
-        const std::string name = "C" + std::to_string(c + 1);
-        columns += ", " + name + " VARCHAR(20)";
-        targetColumns += ", " + name + " REAL";
-        names.push_back(name);
-        fields.push_back({name, "", "", false});
-    }
-    TSourceTable source("NOTATIONS", columns);
+    const TCaseColumns columns("C", "REAL", std::vector<std::string>(count));
+    TSourceTable source("NOTATIONS", columns.source);
     // Row 1 holds every column's first value, row c + 2 case c's later value.
     std::vector<std::string> first = {"1"};
     for (const auto& c : cases) first.push_back(Literal(c.first));
@@ -132,9 +140,9 @@ TEST(Values, ALaterNumberIsReadInItsOwnNotationOrRefused) {
         source.Insert(row);
     }
     TTarget target;
-    const std::string create = "CREATE TABLE NOTATIONS (" + targetColumns + ")";
+    const std::string create = "CREATE TABLE NOTATIONS (" + columns.target + ")";
     target.Exec(create);
-    auto session = TableToTable("DB2INST1", "NOTATIONS", names, "NOTATIONS", fields, "Append");
+    auto session = TableToTable("DB2INST1", "NOTATIONS", columns.names, "NOTATIONS", columns.fields, "Append");
     const TRunResult run = RunBothWays(*session, target, create, "NOTATIONS");
     const std::string log = Join(run.log, "\n");
     int bad = 0;
@@ -219,18 +227,10 @@ TEST(Values, TextDatesReachSqliteInItsOwnForm) {
          {"2020-01-01 12:00:00", "1900-02-28 06:00:00", "9999-12-31 18:00:00"}},
     };
     const size_t count = std::size(cases);
-    std::string columns = "ID INTEGER NOT NULL PRIMARY KEY";
-    std::string targetColumns = "ID INTEGER";
-    std::vector<std::string> names = {"ID"};
-    std::vector<TDestItemInfo> fields = {{"ID", "", "", false}};
-    for (size_t c = 0; c < count; ++c) {
-        const std::string name = "D" + std::to_string(c + 1);
-        columns += ", " + name + " VARCHAR(60)";
-        targetColumns += ", " + name + " DATETIME";
-        names.push_back(name);
-        fields.push_back({name, cases[c].format, "", false});
-    }
-    TSourceTable source("TEXT_DATES", columns);
+    std::vector<std::string> formats;
+    for (const auto& c : cases) formats.emplace_back(c.format);
+    const TCaseColumns columns("D", "DATETIME", formats);
+    TSourceTable source("TEXT_DATES", columns.source);
     for (size_t row = 0; row < 3; ++row) {
         std::vector<std::string> literals = {std::to_string(row + 1)};
         for (const auto& c : cases) literals.push_back(Literal(c.values[row]));
@@ -242,9 +242,9 @@ TEST(Values, TextDatesReachSqliteInItsOwnForm) {
     odd[1] = Literal("2020-05-06");
     source.Insert(odd);
     TTarget target;
-    const std::string create = "CREATE TABLE DATES (" + targetColumns + ")";
+    const std::string create = "CREATE TABLE DATES (" + columns.target + ")";
     target.Exec(create);
-    auto session = TableToTable("DB2INST1", "TEXT_DATES", names, "DATES", fields, "Append");
+    auto session = TableToTable("DB2INST1", "TEXT_DATES", columns.names, "DATES", columns.fields, "Append");
     const TRunResult run = RunBothWays(*session, target, create, "DATES");
     EXPECT_TRUE(run.allSucceeded) << Join(run.log, "\n");
     for (size_t c = 0; c < count; ++c) {
