@@ -117,9 +117,9 @@ void TUniDBReader::AfterOpen() {
     buffers_.resize(defs.size());
     for (size_t i = 0; i < defs.size(); ++i) {
         const TFieldType kind = defs[i].kind;
-        if (kind == TFieldType::ftBytes || kind == TFieldType::ftVarBytes) {
-            rules_[i] = TTextRule::Hex;
-        } else if (datesAsText) {
+        // Bytes of every binary kind travel as they are, as large objects
+        // always did: hexadecimal text would reach the target as text.
+        if (datesAsText) {
             switch (kind) {
                 case TFieldType::ftDate: rules_[i] = TTextRule::Date; break;
                 case TFieldType::ftTime: rules_[i] = TTextRule::Time; break;
@@ -290,18 +290,6 @@ std::string_view TUniDBReader::PresentValue(int index) {
     const TTextRule rule = rules_[column];
     if (rule == TTextRule::Layer) return statement_->Text(index);
     std::string& out = buffers_[column];
-    if (rule == TTextRule::Hex) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        const std::string_view bytes = statement_->Bytes(index);
-        out.resize(bytes.size() * 2);
-        char* digit = out.data();
-        for (const char byte : bytes) {
-            const auto value = static_cast<unsigned char>(byte);
-            *digit++ = kDigits[value >> 4];
-            *digit++ = kDigits[value & 0x0F];
-        }
-        return out;
-    }
     const std::optional<TDBDateTime> value = statement_->DateTime(index);
     if (!value) return {};
     TDateText text;

@@ -133,7 +133,7 @@ protected:
 
 private:
     // How a column's value becomes text, decided once per result.
-    enum class TTextRule { Layer, Hex, Date, Time, DateTime, TimeStamp, TimeStampOffset };
+    enum class TTextRule { Layer, Date, Time, DateTime, TimeStamp, TimeStampOffset };
 
     void NewStatement();
     void AfterOpen();

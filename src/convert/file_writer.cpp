@@ -11,6 +11,9 @@
 namespace tessaport {
 
 TEncodingForm EncodingFormOf(const std::string& name) {
+    // No name chosen: UTF-8, which the sqlite3 shell reads, rather than
+    // UTF-16 without a byte-order mark, which no reader can tell apart.
+    if (name.empty()) return {TFileEncoding::Utf8, ""};
     if (name == "ANSI") return {TFileEncoding::Ansi, ""};
     if (name == "UTF-8 + BOM") return {TFileEncoding::Utf8, "\xEF\xBB\xBF"};
     if (name.find("UTF-8") != std::string::npos) return {TFileEncoding::Utf8, ""};

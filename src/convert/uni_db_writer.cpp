@@ -138,7 +138,8 @@ void TUniDBWriter::PrepareStatement() {
                 case TFieldType::ftOraClob:
                     rules_[i] = useUnicode_ ? TValueRule::WideLob : TValueRule::TextLob;
                     break;
-                case TFieldType::ftVarBytes: rules_[i] = TValueRule::VarBytes; break;
+                case TFieldType::ftBytes:
+                case TFieldType::ftVarBytes:
                 case TFieldType::ftBlob:
                 case TFieldType::ftGraphic:
                 case TFieldType::ftOraBlob:
@@ -188,7 +189,6 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
         case TValueRule::WideLob:
             statement_->SetText(param, value, kind == TFieldType::ftOraClob ? TFieldType::ftWideMemo : kind);
             return;
-        case TValueRule::VarBytes:
         case TValueRule::TextLob:
         case TValueRule::Other:
             statement_->SetText(param, value, useUnicode_ && rules_[index] == TValueRule::Other

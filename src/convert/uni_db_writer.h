@@ -65,7 +65,7 @@ protected:
 
 private:
     // How a column's value is set, decided once per item.
-    enum class TValueRule { WideLob, VarBytes, BinaryLob, TextLob, SmallInteger, Boolean, Float, Date, Other };
+    enum class TValueRule { WideLob, BinaryLob, TextLob, SmallInteger, Boolean, Float, Date, Other };
 
     void SetValueByRule(size_t index, std::string_view value);
     void SetNullParam(size_t index);

@@ -5,6 +5,7 @@
 #include "db/access/cli_provider.h"
 #include "log/log.h"
 #include "db/access/db_access.h"
+#include "db/access/sqlite_provider.h"
 #include "db/db_helper.h"
 #include "db/db_kinds.h"
 #include "db/options/db_logon_option.h"
@@ -45,6 +46,8 @@ void TDBLogon::PrepareConnect() {
     // The DB2 provider loads its CLI library from the configured folder.
     if (!IsSqliteKind(kind_)) connection_->SetOption(kCliDriverFolder, ReadCliDriverFolder());
     if (!IsSqliteKind(kind_)) return;
+    // Refused before a missing file is made: no cipher here could apply it.
+    if (IsSqlitePasswordGiven(connection_->Password())) throw TError(kSqlitePasswordRefused);
     // A user migrating into a new file expects it to be made; a missing
     // folder still fails with the database's own message.
     const std::string path = connection_->Database();

@@ -552,8 +552,8 @@ std::optional<bool> TSqlCreator::ReadBoolean(std::string_view value) {
 }
 
 bool TSqlCreator::BindsAsBytes(TFieldType kind) {
-    return kind == TFieldType::ftBlob || kind == TFieldType::ftGraphic || kind == TFieldType::ftOraBlob ||
-           kind == TFieldType::ftTypedBinary;
+    return kind == TFieldType::ftBytes || kind == TFieldType::ftVarBytes || kind == TFieldType::ftBlob ||
+           kind == TFieldType::ftGraphic || kind == TFieldType::ftOraBlob || kind == TFieldType::ftTypedBinary;
 }
 
 void TSqlCreator::AppendPrepared(std::string& out, std::string_view value, bool isNumber) const {
@@ -563,6 +563,18 @@ void TSqlCreator::AppendPrepared(std::string& out, std::string_view value, bool 
         if (c == '\'' && !isNumber) out += "''";
         else out += c;
     }
+}
+
+void TSqlCreator::AppendTextLiteral(std::string& out, std::string_view value) {
+    // The sqlite3 shell drops a CR that stands before an LF, also inside a
+    // literal: every CR is spelled char(13), joined to the rest with ||.
+    out += '\'';
+    for (const char c : value) {
+        if (c == '\'') out += "''";
+        else if (c == '\r') out += "'||char(13)||'";
+        else out += c;
+    }
+    out += '\'';
 }
 
 std::string TSqlCreator::PrepareLiteral(std::string_view column, std::string_view value) const {
@@ -625,11 +637,7 @@ std::string_view TSqlCreator::Literal(size_t index, std::string_view value, bool
             pattern = valueExpressions_.at(index);
             literal_ = "null";
         } else {
-            prepared_.clear();
-            AppendPrepared(prepared_, ConvertDate(struct_->FieldNames.at(index), value), false);
-            literal_ = "'";
-            literal_ += prepared_;
-            literal_ += "'";
+            AppendTextLiteral(literal_, ConvertDate(struct_->FieldNames.at(index), value));
         }
     } else if (column.kind == TFieldType::ftBoolean) {
         const std::optional<bool> truth = ReadBoolean(value);
@@ -648,9 +656,7 @@ std::string_view TSqlCreator::Literal(size_t index, std::string_view value, bool
         }
         literal_ += "'";
     } else {
-        literal_ = "'";
-        AppendPrepared(literal_, value, false);
-        literal_ += "'";
+        AppendTextLiteral(literal_, value);
     }
     return pattern;
 }

@@ -190,6 +190,8 @@ private:
     const TDBHelper& Helper() const;
     std::string PlainExpression(const std::string& param, const std::string& dbType) const;
     void AppendPrepared(std::string& out, std::string_view value, bool isNumber) const;
+    // The value as an SQL string literal, quotes included.
+    static void AppendTextLiteral(std::string& out, std::string_view value);
     bool IsNullMarkerAt(size_t index, std::string_view value) const;
     void NumberLiteral(size_t index, std::string_view value);
     // The column's number notation, detected on its first value.
@@ -224,8 +226,7 @@ private:
     TNoticeHandler onNotice_;
     std::vector<TDateMismatch> dateMismatches_;
     bool insertAfterUpdate_ = false;
-    // Scratch texts of BindLiteral; their capacity is reused row after row.
-    std::string prepared_;
+    // Scratch text of BindLiteral; its capacity is reused row after row.
     std::string literal_;
     // The split script statement, each date column's value expression split
     // around its reference, and the current row's literals.

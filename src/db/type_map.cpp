@@ -21,6 +21,7 @@ const TPairs kDB2Source = {
     {"vargraphic", "nvarchar"},  {"date", "date"},            {"time", "time"},
     {"timestamp", "timestamp"},  {"blob", "blob"},            {"clob", "clob"},
     {"dbclob", "nclob"},         {"long varchar", "nclob"},   {"long vargraphic", "nclob"},
+    {"binary", "blob"},          {"varbinary", "blob"},
 };
 
 // Generic name -> SQLite type.
@@ -35,7 +36,7 @@ const TPairs kSqliteTarget = {
 
 // Field-kind key -> SQLite type.
 const TPairs kSqliteFieldKinds = {
-    {"integer", "integer"},   {"largeint", "bigint"},       {"bytes", "string"},
+    {"integer", "integer"},   {"largeint", "bigint"},       {"bytes", "blob"},        {"varbytes", "blob"},
     {"boolean", "boolean"},   {"string", "varchar(255)"},   {"datetime", "datetime"},
     {"date", "date"},         {"time", "time"},             {"float", "double"},
     {"blob", "blob"},         {"widestring", "vargraphic(255)"}, {"memo", "text"},
@@ -101,13 +102,18 @@ std::string TDBFieldTypeMap::BaseTypeName(const std::string& typeText) {
 
 std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
     if (source_ == nullptr || target_ == nullptr) return {};
-    const std::string base = BaseTypeName(typeText);
+    // CHAR, VARCHAR and LONG VARCHAR FOR BIT DATA hold bytes, however a
+    // driver spells the type ("CHAR () FOR BIT DATA", "VARCHAR(8) FOR BIT DATA").
+    const bool bitData = LowerCase(typeText).find("for bit data") != std::string::npos;
+    const std::string base = bitData ? std::string("varbinary") : BaseTypeName(typeText);
     std::string suffix;
     if (const size_t at = typeText.find(base); !base.empty() && at != std::string::npos)
         suffix = typeText.substr(at + base.size());
 
     std::string generic = source_->Value(base);
     if (generic.empty()) generic = "other";
+    // A length means nothing to an SQLite BLOB: bytes are kept whole.
+    if (generic == "blob") suffix.clear();
     std::string result = target_->Value(generic);
     if (result.empty()) result = target_->Value("other");
 

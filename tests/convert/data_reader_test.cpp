@@ -180,14 +180,16 @@ TEST_F(Readers, RowRangeAndColumnSelectionWrappers) {
     }
 }
 
-TEST_F(Readers, FixedLengthBytesReadAsUpperCaseHex) {
+// Bytes read as the bytes themselves, as large objects do: hexadecimal text
+// would reach the target as text.
+TEST_F(Readers, BytesReadAsTheyAre) {
     auto connection = Sqlite({"create table t (b varbinary(2))", "insert into t values (x'0AFF')"});
     TUniDBReader reader;
     reader.SetConnection(connection.get());
     reader.SetSql("select b from t");
     reader.Open();
     EXPECT_EQ(reader.FieldKind(0), TFieldType::ftVarBytes);
-    EXPECT_EQ(reader.Value(0), "0AFF");
+    EXPECT_EQ(reader.Value(0), "\x0A\xFF");
 }
 
 }  // namespace

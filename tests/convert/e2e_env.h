@@ -195,7 +195,7 @@ inline std::string Scalar(TDBConnection& connection, const std::string& sql) {
 inline std::string QuotedRows(const std::string& database, const std::string& table) {
     std::string columns;
     std::string output;
-    EXPECT_EQ(test::RunProgram({"sqlite3", database, "select group_concat('quote(\"' || name || '\")', ' || ''|'' || ') "
+    EXPECT_EQ(test::RunProgram({"sqlite3", database, "select group_concat('quote(\"' || replace(name, '\"', '\"\"') || '\")', ' || ''|'' || ') "
                                                       "from pragma_table_info('" + table + "')"},
                                columns),
               0);

@@ -20,7 +20,9 @@ const char* const kSourceSql =
     "\"[col]\" VARCHAR(20), \"semi;colon\" VARCHAR(20), \"Gr\xC3\xBC\xC3\x9F" "e \xC3\xBC\" VARCHAR(20), "
     "\"br]acket\" VARCHAR(20), PRIMARY KEY (\"id \"\"x\"\"\"));\n"
     "insert into \"We\"\"ird\".\"a]; drop table b; -- \xC3\x84rger\" values "
-    "(1, 'one', 's1', '\xC3\xA4', 'x]'), (2, 'two', 's2', '\xC3\xB6', '\"y\"');\n";
+    "(1, 'one', 's1', '\xC3\xA4', 'x]'), (2, 'two', 's2', '\xC3\xB6', '\"y\"');\n"
+    "create table \"We\"\"ird\".QUOTES (\"x]y\" VARCHAR(10), \"q\"\"r\" VARCHAR(10));\n"
+    "insert into \"We\"\"ird\".QUOTES values ('a', 'b'), ('c]', 'd\"');\n";
 
 // The target table's rows, in key order, selected with the dialect's quoting.
 std::vector<std::string> TargetRows(TDBConnection& connection) {
@@ -90,6 +92,31 @@ TEST_F(AwkwardNames, AreWrittenIntoScriptsThatTheShellRunsBack) {
         << output << "\n" << test::ReadWholeFile(script);
     EXPECT_EQ(TargetRows(target_.Connection()), kRows) << test::ReadWholeFile(script);
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from b"), "1");
+}
+
+// One table whose column names hold "]" and a double quote: the first is
+// quoted with double quotes, the second in brackets, and both parameters are
+// found in the statement.
+TEST_F(AwkwardNames, AColumnQuotedInBracketsBesideOneInDoubleQuotesLoadsAndScripts) {
+    const std::vector<std::string> columns = {"x]y", "q\"r"};
+    auto create = TablesToNewTables(kSchema, {"QUOTES"}, "Append");
+    const TRunResult run = RunSession(*create, target_.Path("quotes.log"));
+    EXPECT_TRUE(run.allSucceeded) << Join(run.log, "\n");
+    EXPECT_EQ(run.totalRecords, 2);
+    const std::string loaded = QuotedRows(target_.File(), "QUOTES");
+    EXPECT_EQ(loaded, "'a'|'b'\n'c]'|'d\"'\n");
+
+    std::vector<TDestItemInfo> fields;
+    for (const std::string& column : columns) fields.push_back({column, "", "", false});
+    auto script = TableToTable(kSchema, "QUOTES", columns, "QUOTES", fields, "Replace");
+    const std::string file = target_.Path("quotes.sql");
+    TableDest(*script).TableOptions.SqlFileName = file;
+    TableDest(*script).TableOptions.SqlEncoding = "UTF-8";
+    const TRunResult written = RunSession(*script, target_.Path("quotes_script.log"));
+    EXPECT_TRUE(written.allSucceeded) << Join(written.log, "\n");
+    std::string output;
+    EXPECT_EQ(test::RunProgram({"sqlite3", "-bail", target_.File(), ".read '" + file + "'"}, output), 0) << output;
+    EXPECT_EQ(QuotedRows(target_.File(), "QUOTES"), loaded) << test::ReadWholeFile(file);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(All, ScriptEncodings,
                                          TEncodingCase{"UTF-8 + BOM", "\xEF\xBB\xBF", "utf-8"},
                                          TEncodingCase{"Unicode", "\xFF\xFE", "utf-16le"},
                                          TEncodingCase{"Unicode Big Endian", "\xFE\xFF", "utf-16be"},
-                                         TEncodingCase{"", "", "utf-16le"}),
+                                         TEncodingCase{"", "", "utf-8"}),
                          [](const testing::TestParamInfo<TEncodingCase>& param) {
                              std::string name = param.param.encoding;
                              if (name.empty()) return std::string("Empty");

@@ -444,7 +444,9 @@ TEST(FileEncodings, NamesSelectMarkAndByteForm) {
     EXPECT_EQ(EncodingFormOf("UTF-8").encoding, TFileEncoding::Utf8);
     EXPECT_EQ(EncodingFormOf("Unicode").byteOrderMark, "\xFF\xFE");
     EXPECT_EQ(EncodingFormOf("Unicode Big Endian").encoding, TFileEncoding::Utf16BE);
-    EXPECT_EQ(EncodingFormOf("").encoding, TFileEncoding::Utf16LE);
+    EXPECT_EQ(EncodingFormOf("").encoding, TFileEncoding::Utf8);
+    EXPECT_EQ(EncodingFormOf("").byteOrderMark, "");
+    EXPECT_EQ(EncodingFormOf("cp1252").encoding, TFileEncoding::Utf16LE);
     EXPECT_EQ(EncodingFormOf("ANSI").byteOrderMark, "");
 }
 

@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "support/core_startup.h"
 #include "db/access/db_access.h"
+#include "db/access/sqlite_provider.h"
 #include "db/db_logon.h"
 #include "db/options/db_logon_option.h"
 #include "db/ssh/known_hosts.h"
@@ -84,6 +85,51 @@ TEST_F(Logon, SqliteCommandLineLogonCreatesAMissingFileButNotAMissingFolder) {
     const std::string message = ErrorOf([&] { missing.LoginFromCmd(TNameValueList{{"sqlite_database", nowhere}}); });
     EXPECT_EQ(message.rfind("Can not via cmd login database " + nowhere + ". ", 0), 0u) << message;
     EXPECT_GT(message.size(), ("Can not via cmd login database " + nowhere + ". ").size());
+}
+
+// No cipher library here: a SQLite password is refused, on the command line
+// and from a logon section, before a missing file is made or an existing
+// one opened unencrypted. A password of blanks asks for nothing.
+TEST_F(Logon, SqlitePasswordIsRefusedNotIgnored) {
+    const std::string existing = dir.File("plain.db");
+    ASSERT_TRUE(TDBLogon("Sqlite").LoginFromCmd(TNameValueList{{"sqlite_database", existing}}));
+    struct TCase {
+        const char* way;  // "cmd" or "ini"
+        bool fileExists;
+        const char* password;
+        bool connects;
+    };
+    const std::vector<TCase> cases = {
+        {"cmd", false, "secret", false}, {"cmd", true, "secret", false}, {"ini", false, "secret", false},
+        {"ini", true, "secret", false},  {"cmd", false, "   ", true},   {"ini", true, "   ", true},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + " " + c.password + (c.fileExists ? " existing" : " new"));
+        const std::string file = c.fileExists ? existing : dir.File("new" + std::to_string(++n) + ".db");
+        TDBLogon logon("Sqlite");
+        std::string message;
+        if (std::string(c.way) == "cmd") {
+            message = ErrorOf([&] {
+                logon.LoginFromCmd(TNameValueList{{"sqlite_database", file}, {"sqlite_password", c.password}});
+            });
+        } else {
+            const std::string ini = dir.File("session" + std::to_string(n) + ".ulq");
+            TIniFile session(ini);
+            session.WriteString("TargetDB", "Database", file);
+            session.WriteString("TargetDB", "Password", c.password);
+            session.WriteBool("TargetDB", "PasswordEncrypted", false);
+            message = ErrorOf([&] { logon.LoginFromIni(ini, "TargetDB"); });
+        }
+        EXPECT_EQ(logon.IsConnected(), c.connects);
+        if (c.connects) {
+            EXPECT_EQ(message, "(no error)");
+            continue;
+        }
+        const std::string prefix = std::string("Can not via ") + c.way + " login database " + file + ". ";
+        EXPECT_EQ(message, prefix + kSqlitePasswordRefused);
+        EXPECT_EQ(std::filesystem::exists(file), c.fileExists);
+    }
 }
 
 TEST_F(Logon, CliCommandLineLogonReportsTheDriversMessageAndConnects) {

@@ -291,7 +291,9 @@ TEST_F(SqlCreator, LiteralsBindWholeReferencesOnly) {
         {2, "null", "'null'"},
         {2, " NULL ", "' NULL '"},
         {2, "-NONE-", "null"},
-        {2, "a'&b\r\nc", "'a''&b\r\nc'"},
+        // The sqlite3 shell would drop a CR before an LF: it is spelled char(13).
+        {2, "a'&b\r\nc", "'a''&b'||char(13)||'\nc'"},
+        {2, "\r", "''||char(13)||''"},
         {3, "(12.5)", "12.5"},
         {3, "1e3", "1000.0"},
         {3, "+7", "7"},

@@ -32,6 +32,13 @@ TEST(SqlText, FindsNamedParameters) {
     EXPECT_EQ(parsed.names, (Pieces{"Id", "name"}));
     EXPECT_EQ(parsed.markers, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(parsed.positionalSql, "select a::text, ':no', b from t -- :none\nwhere a = ? and b = ? or c = ?");
+    // A quote inside a bracketed name opens nothing; an unclosed "[" is one character.
+    const std::pair<const char*, Pieces> cases[] = {
+        {"insert into [t] (\"x]y\",[q\"r]) values (:p_x_y_0,:p_q_r_0)", {"p_x_y_0", "p_q_r_0"}},
+        {"select [a:b], [c'd] from t where x = :x", {"x"}},
+        {"select a[ from t where x = :x", {"x"}},
+    };
+    for (const auto& [sql, names] : cases) EXPECT_EQ(ParseNamedParams(sql).names, names) << sql;
 }
 
 TEST(SqlText, DateTimeTextIsCanonical) {

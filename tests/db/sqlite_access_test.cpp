@@ -286,8 +286,12 @@ TEST(SqliteConnect, MissingFilesAndOptions) {
 
     connection->SetOption("ForceCreateDatabase", "True");
     connection->SetOption("UseUnicode", "True");
-    connection->SetOption("EncryptionKey", "k");
+    // No cipher here: a password is refused, never dropped silently (which
+    // would leave the file unencrypted); one of blanks asks for nothing.
     connection->SetPassword("secret");
+    EXPECT_EQ(ErrorOf([&] { connection->Connect(); }), kSqlitePasswordRefused);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    connection->SetPassword("   ");
     connection->Connect();
     EXPECT_TRUE(connection->Connected());
     EXPECT_TRUE(std::filesystem::exists(path));

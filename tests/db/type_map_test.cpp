@@ -36,6 +36,13 @@ TEST(DBFieldTypeMap, DB2TypesBecomeSqliteTypes) {
         {"time", "datetime"},
         {"timestamp", "datetime"},
         {"blob", "blob"},
+        {"binary", "blob"},
+        {"binary(16)", "blob"},
+        {"varbinary(32672)", "blob"},
+        {"CHAR () FOR BIT DATA", "blob"},
+        {"character(16) for bit data", "blob"},
+        {"VARCHAR(100) FOR BIT DATA", "blob"},
+        {"LONG VARCHAR FOR BIT DATA", "blob"},
         {"clob", "clob"},
         {"xml", "varchar(255)"},
         {"VARCHAR(50)", "varchar(255)"},  // the suffix is searched in the base name's letter case
@@ -110,7 +117,8 @@ TEST(FieldKindTypeMap, TypesOfQueryColumns) {
         const char* type;
     } cases[] = {
         {TFieldType::ftInteger, "integer"},       {TFieldType::ftLargeint, "bigint"},
-        {TFieldType::ftBytes, "string"},          {TFieldType::ftBoolean, "boolean"},
+        {TFieldType::ftBytes, "blob"},            {TFieldType::ftVarBytes, "blob"},
+        {TFieldType::ftBoolean, "boolean"},
         {TFieldType::ftString, "varchar(255)"},   {TFieldType::ftDateTime, "datetime"},
         {TFieldType::ftDate, "date"},             {TFieldType::ftTime, "time"},
         {TFieldType::ftFloat, "double"},          {TFieldType::ftBlob, "blob"},

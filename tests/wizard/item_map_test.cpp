@@ -53,16 +53,17 @@ protected:
         connection->ExecSql("insert into MAPTEST.EMP values (1, 'Haas', '1995-01-01'), (2, 'Kwan', '2005-04-05')");
         connection->ExecSql("create table MAPTEST.DEPT (DEPT_NO CHAR(3) NOT NULL, TITLE VARCHAR(40))");
         connection->ExecSql("insert into MAPTEST.DEPT values ('A00', 'Board'), ('B01', 'Planning')");
+        connection->ExecSql("create table MAPTEST.\"EMP.2024\" (ID INTEGER NOT NULL)");
     }
 
     ItemMapTest() { TargetSql("create table emp (id integer, name text, hired date)"); }
 
-    std::unique_ptr<TConvertSession> TablesSession() {
+    std::unique_ptr<TConvertSession> TablesSession(const std::vector<std::string>& tables = {"EMP", "DEPT"}) {
         auto session = NewSession("TableSetToTableSet");
         auto& sources = dynamic_cast<TNItemSourceSetOptions&>(session->SourceSetOptions());
         auto& choice = dynamic_cast<TSchemaChoiceOptions&>(sources.ChoiceOptions());
         choice.SchemaOptions.Schema = "MAPTEST";
-        choice.ItemsOptions.Items = {"EMP", "DEPT"};
+        choice.ItemsOptions.Items = tables;
         auto& dests = dynamic_cast<TNItemDestSetOptions&>(session->DestSetOptions());
         auto& container = dynamic_cast<TSchemaContainOptions&>(dests.ContainOptions());
         container.LoadTypeOptions.LoadType = "Append";
@@ -125,6 +126,23 @@ TEST_F(ItemMapTest, ASourceTableFindsTheTargetTableOfItsNameAndIsMappedAtOnceThe
     auto box = AnswerNextMessageBox();
     ClickCell(Grid(), 1, 3);
     EXPECT_EQ(box->text, "You need choice a destination item before config fields.");
+}
+
+// A table name is not a file name: EMP.2024 is not taken for emp (a Replace
+// load would empty it), only for a target table of exactly its name.
+TEST_F(ItemMapTest, ASourceTableWhoseNameHoldsAFullStopFindsOnlyATableOfThatName) {
+    auto session = TablesSession({"EMP.2024"});
+    Build(*session);
+    controller_->SourcesChanged();
+    ASSERT_EQ(Grid().rowCount(), 1);
+    EXPECT_EQ(Dest(0), "To Be Created");
+
+    TargetSql("create table [EMP.2024] (id integer)");
+    auto again = TablesSession({"EMP.2024"});
+    controller_.reset();
+    Build(*again);
+    controller_->SourcesChanged();
+    EXPECT_EQ(Dest(0), "EMP.2024");
 }
 
 TEST_F(ItemMapTest, TheMapFieldsDialogEditsTheRowsMapAndOnlyOkKeepsIt) {

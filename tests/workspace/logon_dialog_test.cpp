@@ -17,6 +17,7 @@
 
 #include "db/access/cli_provider.h"
 #include "db/access/db_access.h"
+#include "db/access/sqlite_provider.h"
 #include "db/db_global_store.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
@@ -231,6 +232,24 @@ TEST_F(LogonDialogs, MissingInputIsRefusedWithItsMessage) {
     EXPECT_EQ(sqliteBox->text, "Please input Sqlite file name.");
     EXPECT_TRUE(RecentEntries(Db2Form()).empty());
     EXPECT_TRUE(RecentEntries(SqliteForm()).empty());
+}
+
+// No cipher library here: the dialog refuses a SQLite password before it
+// makes or opens the file; a password of blanks is no password.
+TEST_F(LogonDialogs, ASqlitePasswordIsRefusedBeforeTheFileIsMadeOrOpened) {
+    const std::string file = dir_.File("secret.db");
+    Control<QLineEdit>(SqliteForm(), "edtSqliteFile").setText(QString::fromStdString(file));
+    Control<QLineEdit>(SqliteForm(), "edtPassword").setText("secret");
+    const auto box = AnswerNextMessageBox();
+    EXPECT_FALSE(SqliteForm().TryConnect());
+    EXPECT_EQ(box->text, kSqlitePasswordRefused);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(SqliteForm().Logon().IsConnected());
+    EXPECT_TRUE(RecentEntries(SqliteForm()).empty());
+
+    Control<QLineEdit>(SqliteForm(), "edtPassword").setText("  ");
+    EXPECT_TRUE(SqliteForm().TryConnect());
+    EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(LogonDialogs, OkAsksForTheDatabaseNotConnected) {

@@ -319,6 +319,12 @@ size_t SkipToken(std::string_view text, size_t pos, bool& comment) {
         }
         return text.size();
     }
+    // A name in square brackets (SQLite's quoting) ends at the first "]";
+    // quotes inside it, as in [q"r], open nothing.
+    if (c == '[') {
+        const size_t close = text.find(']', pos + 1);
+        return close == std::string_view::npos ? pos + 1 : close + 1;
+    }
     if (c == '-' && pos + 1 < text.size() && text[pos + 1] == '-') {
         comment = true;
         const size_t end = text.find('\n', pos);

@@ -148,6 +148,7 @@ public:
     void Connect() override {
         if (db_ != nullptr) Disconnect();
         if (Trim(Database()).empty()) throw TError("Database is not specified");
+        if (IsSqlitePasswordGiven(Password())) throw TError(kSqlitePasswordRefused);
         // One thread at a time per connection: no per-call locking.
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
         if (OptionIsTrue("ForceCreateDatabase")) flags |= SQLITE_OPEN_CREATE;
@@ -647,5 +648,9 @@ TSqliteTypeInfo SqliteDeclaredTypeInfo(std::string_view declaredType, bool useUn
 }
 
 std::unique_ptr<TDBConnection> CreateSqliteConnection() { return std::make_unique<TSqliteConnection>(); }
+
+bool IsSqlitePasswordGiven(std::string_view password) {
+    return !Trim(password).empty();
+}
 
 }  // namespace tessaport

@@ -10,10 +10,17 @@ namespace tessaport {
 // A connection of the provider "SQLite" on the linked SQLite engine. The
 // database is the file path. Options: "ForceCreateDatabase" creates a
 // missing file (otherwise a missing file fails); "UseUnicode" reports text
-// columns as wide kinds; "EncryptionKey"/"EncryptionAlgorithm" are accepted,
-// but with no encryption library a key or password is not applied: an
-// unencrypted file opens and an encrypted one fails with the engine's message.
+// columns as wide kinds. The engine here has no cipher: a password (other
+// than blanks) is refused with kSqlitePasswordRefused rather than ignored,
+// which would open or even create the file unencrypted.
 std::unique_ptr<TDBConnection> CreateSqliteConnection();
+
+inline constexpr const char* kSqlitePasswordRefused =
+    "SQLite passwords are not supported: encrypted SQLite files need a cipher library that this "
+    "system does not have. Leave the SQLite password empty to open an unencrypted file.";
+
+// Whether a password asks for encryption (a password of blanks does not).
+bool IsSqlitePasswordGiven(std::string_view password);
 
 // The field kind of a declared column type ("VARCHAR(50)", "BIGINT", ...),
 // with the length, precision and scale given in parentheses.

@@ -303,11 +303,9 @@ void TTableItemMapDestColumnController::ChooseDestinations() {
     std::unique_ptr<TTableCreator> creator;
     if (Context().targetFactory != nullptr) creator = CreateTableCreator(Context().targetFactory->GetDBType());
     for (int row = 0; row < Rows().RowCount(); ++row) {
-        std::string name = Rows().Source(row);
-        const size_t folder = name.find_last_of("\\:");
-        if (folder != std::string::npos) name = name.substr(folder + 1);
-        const size_t extension = name.rfind('.');
-        if (extension != std::string::npos) name = name.substr(0, extension);
+        // Sources are tables, not files: a table named ORDERS.2024 is
+        // never taken for ORDERS, which a Replace load would empty.
+        const std::string name = Rows().Source(row);
         std::string found = DestView().FindChoice(name);
         if (SameText(found, TItemMapGrid::kToBeCreated)) found.clear();
         if (found.empty() && creator) found = DestView().FindChoice(creator->NormalizeTableName(name));

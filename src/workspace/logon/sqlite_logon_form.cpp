@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/application.h"
+#include "db/access/sqlite_provider.h"
 #include "db/db_logon.h"
 #include "db/options/db_logon_option.h"
 #include "platform/error.h"
@@ -53,6 +54,8 @@ void TSqliteLogonForm::ConnectionChanged() {
 
 bool TSqliteLogonForm::CheckInput() {
     if (ui_->edtSqliteFile->text().isEmpty()) return Refuse(ui_->edtSqliteFile, "Please input Sqlite file name.");
+    if (IsSqlitePasswordGiven(FromQt(ui_->edtPassword->text())))
+        return Refuse(ui_->edtPassword, kSqlitePasswordRefused);
     return true;
 }
 

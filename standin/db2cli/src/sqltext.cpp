@@ -479,6 +479,9 @@ std::vector<Token> Rewriter::columnDef(std::vector<Token> item) {
     else if (base == "VARCHAR" || base == "CHARACTER VARYING" || base == "CHAR VARYING") base = "VARBINARY";
     else if (base == "LONG VARCHAR") base = "BLOB";
   }
+  // SQLite would give BINARY and VARBINARY NUMERIC affinity and turn a value
+  // such as '123' into a number; the marker word BLOB keeps values as given.
+  if (base == "BINARY" || base == "VARBINARY") base += " BLOB";
   // SQLite picks a column's affinity from its declared type; these DB2 types
   // would get NUMERIC affinity, so a marker word makes them TEXT.
   if (base == "GRAPHIC" || base == "VARGRAPHIC" || base == "LONG VARGRAPHIC" || base == "XML") base += " TEXT";

@@ -94,7 +94,7 @@ TypeInfo typeFromDeclared(std::string_view declared) {
       ++i;
     }
   }
-  if (words.size() > 1 && words.back() == "TEXT") words.pop_back();
+  if (words.size() > 1 && (words.back() == "TEXT" || words.back() == "BLOB")) words.pop_back();
   std::string base;
   for (auto& w : words) {
     if (!base.empty()) base += ' ';
@@ -130,6 +130,10 @@ TypeInfo typeFromDeclared(std::string_view declared) {
   if (base == "VARGRAPHIC") return wideLike("VARGRAPHIC", SQL_WVARCHAR, arg(0, 1), false, false);
   if (base == "LONG VARGRAPHIC") return wideLike("LONG VARGRAPHIC", SQL_WLONGVARCHAR, 16350, false, false);
   if (base == "DBCLOB") return wideLike("DBCLOB", SQL_WLONGVARCHAR, arg(0, 1048576), false, true);
+  // FOR BIT DATA columns are made BINARY, VARBINARY or BLOB when a table is
+  // created: CLI reports them as binary types by default, as IBM documents
+  // for the BitData keyword ("Report FOR BIT DATA and BLOB data types as
+  // binary data types", Db2 12.1, CLI/ODBC configuration keywords, BitData).
   if (base == "BLOB") return binaryLike("BLOB", SQL_LONGVARBINARY, arg(0, 1048576), true);
   if (base == "BINARY") return binaryLike("BINARY", SQL_BINARY, arg(0, 1), false);
   if (base == "VARBINARY") return binaryLike("VARBINARY", SQL_VARBINARY, arg(0, 1), false);

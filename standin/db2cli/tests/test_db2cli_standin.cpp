@@ -384,6 +384,35 @@ TEST_F(StandIn, EveryTypeDescribedAndRoundTripped) {
   EXPECT_EQ(scalar("select c_timestamp from t"), "2024-12-31 13:14:15.123456");
 }
 
+// FOR BIT DATA columns are binary types to CLI by default (IBM, Db2 CLI/ODBC
+// configuration keyword BitData: "Report FOR BIT DATA and BLOB data types as
+// binary data types"); their values are bytes, a string of digits included.
+TEST_F(StandIn, BitDataColumnsAreBinaryTypes) {
+  connect();
+  ok("create table b (c1 char(16) for bit data, c2 varchar(40) for bit data, c3 long varchar for bit data, "
+     "c4 binary(8), c5 varbinary(50))");
+  ok("insert into b values ('                ', '1234', '1E5', '00000000', '')");
+  ASSERT_EQ(exec("select * from b"), SQL_SUCCESS);
+  const struct {
+    SQLSMALLINT type;
+    const char* bytes;
+  } expect[] = {{SQL_BINARY, "                "}, {SQL_VARBINARY, "1234"}, {SQL_LONGVARBINARY, "1E5"},
+                {SQL_BINARY, "00000000"}, {SQL_VARBINARY, ""}};
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  for (SQLUSMALLINT c = 1; c <= 5; ++c) {
+    SQLCHAR name[64];
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    ASSERT_EQ(a.SQLDescribeCol(stmt, c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable), SQL_SUCCESS);
+    EXPECT_EQ(type, expect[c - 1].type) << name;
+    char buf[64];
+    SQLLEN ind = 0;
+    ASSERT_EQ(a.SQLGetData(stmt, c, SQL_C_BINARY, buf, sizeof buf, &ind), SQL_SUCCESS) << name;
+    ASSERT_GE(ind, 0) << name;
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(ind)), expect[c - 1].bytes) << name;
+  }
+}
+
 TEST_F(StandIn, GetDataInPieces) {
   connect();
   std::string text;
