@@ -633,7 +633,7 @@ TEST_F(StandIn, Db2SqlOfTheSystem) {
 TEST_F(StandIn, VersionSetting) {
   tool("set-version TESTDB 6010000");
   connect();
-  EXPECT_EQ(scalar("select VERSIONNUMBER from sysibm.sysversions").substr(0, 1), "6");
+  EXPECT_EQ(scalar("select VERSIONNUMBER from sysibm.sysversions order by VERSION_TIMESTAMP desc").substr(0, 1), "6");
   char text[32];
   a.SQLGetInfo(dbc, SQL_DBMS_VER, text, sizeof text, nullptr);
   EXPECT_STREQ(text, "06.01.0000");
