@@ -102,10 +102,22 @@ std::string ConnectionKeywordsText(std::string_view keywords) {
 std::string Db2ConnectionText(std::string_view database, std::string_view server, int port, std::string_view user,
                               std::string_view password) {
     if (Trim(database).empty()) throw TError("Database is not specified");
-    std::string text = "driver={IBM DB2 ODBC DRIVER};database=" + ConnectionTextValue(database);
-    if (!server.empty()) {
-        text += ";hostname=" + ConnectionTextValue(server) + ";port=" + std::to_string(port == 0 ? kDb2DefaultPort : port) +
-                ";protocol=TCPIP";
+    // "Password rules for drivers and CLPPlus": DB2's drivers do not support
+    // ";" in a password, braced or not.
+    if (password.find(';') != std::string_view::npos) {
+        throw TError("The password contains \";\", which DB2's drivers do not accept; change the password on the DB2 "
+                     "server.");
+    }
+    // "DATABASE CLI/ODBC keyword": DATABASE is considered only with
+    // PROTOCOL=TCPIP; without a server the database is a catalogued alias,
+    // named as a CLI client names one, by DSN. DATABASE follows for drivers
+    // that keep no catalogue of their own; DB2 ignores it there.
+    std::string text = "driver={IBM DB2 ODBC DRIVER}";
+    if (server.empty()) {
+        text += ";dsn=" + ConnectionTextValue(database) + ";database=" + ConnectionTextValue(database);
+    } else {
+        text += ";database=" + ConnectionTextValue(database) + ";hostname=" + ConnectionTextValue(server) +
+                ";port=" + std::to_string(port == 0 ? kDb2DefaultPort : port) + ";protocol=TCPIP";
     }
     text += ";uid=" + ConnectionTextValue(user) + ";pwd=" + ConnectionTextValue(password);
     return text;

@@ -456,9 +456,16 @@ SQLRETURN driverConnect(Dbc& d, const std::string& in, SQLPOINTER out, SQLSMALLI
     auto it = cs.values.find(k);
     return it == cs.values.end() ? std::string() : it->second;
   };
-  std::string db = get("DATABASE");
+  // "DATABASE CLI/ODBC keyword": DATABASE names the database of a DSN-less
+  // TCP/IP connection and is considered only with PROTOCOL=TCPIP; otherwise
+  // the database is reached through its catalogued alias (DSN or DBALIAS).
+  // Every database of the instance is catalogued under its own name.
+  std::string db = get("DSN");
   if (db.empty()) db = get("DBALIAS");
-  if (db.empty()) db = get("DSN");
+  if (db.empty() && iequals(get("PROTOCOL"), "TCPIP")) db = get("DATABASE");
+  if (db.empty() && !get("DATABASE").empty())
+    return fail(d, "08001", "SQL1013N The database alias name or database name \"\" could not be found: DATABASE \"" +
+                                get("DATABASE") + "\" is considered only with PROTOCOL=TCPIP.  SQLSTATE=42705");
   std::string port = get("PORT");
   if (!port.empty()) {
     bool digits = port.size() <= 5;

@@ -101,9 +101,12 @@ class Documented : public ::testing::Test {
   }
 
   SQLRETURN tryConnect() {
+    return tryConnectWith("driver={IBM DB2 ODBC DRIVER};dsn=TESTDB;uid=tester;pwd=s3cret");
+  }
+
+  SQLRETURN tryConnectWith(const std::string& cs) {
     disconnect();
     EXPECT_EQ(a.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
-    const std::string cs = "driver={IBM DB2 ODBC DRIVER};database=TESTDB;uid=tester;pwd=s3cret";
     const SQLRETURN rc = a.SQLDriverConnect(dbc, nullptr, sqlText(cs), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (SQL_SUCCEEDED(rc)) {
       EXPECT_EQ(a.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
@@ -313,6 +316,27 @@ TEST_F(Documented, TheNewestVersionRowCounts) {
   char text[32] = {};
   a.SQLGetInfo(dbc, SQL_DBMS_VER, text, sizeof text, nullptr);
   EXPECT_STREQ(text, "11.05.0900");
+}
+
+// "DATABASE CLI/ODBC keyword": DATABASE counts only with PROTOCOL=TCPIP; a
+// catalogued database is reached by its alias (DSN or DBALIAS).
+TEST_F(Documented, DatabaseKeywordOnlyWithTcpip) {
+  struct Case {
+    const char* keywords;
+    SQLRETURN rc;
+  } cases[] = {
+      {"dsn=TESTDB", SQL_SUCCESS},
+      {"dbalias=testdb", SQL_SUCCESS},
+      {"database=TESTDB;hostname=127.0.0.1;port=50000;protocol=TCPIP", SQL_SUCCESS},
+      {"database=TESTDB", SQL_ERROR},
+      {"database=TESTDB;hostname=127.0.0.1;port=50000", SQL_ERROR},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tryConnectWith(std::string(c.keywords) + ";uid=tester;pwd=s3cret"), c.rc) << c.keywords;
+    if (c.rc == SQL_ERROR) {
+      EXPECT_NE(message(SQL_HANDLE_DBC, dbc).find("only with PROTOCOL=TCPIP"), std::string::npos) << c.keywords;
+    }
+  }
 }
 
 }  // namespace
