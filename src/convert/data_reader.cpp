@@ -114,6 +114,7 @@ void TUniDBReader::AfterOpen() {
     const bool datesAsText = UConvertGlobalStore::readsDatesAsText;
     rules_.assign(defs.size(), TTextRule::Layer);
     fractionDigits_.assign(defs.size(), 6);
+    stampDigits_.assign(defs.size(), -1);
     buffers_.resize(defs.size());
     for (size_t i = 0; i < defs.size(); ++i) {
         const TFieldType kind = defs[i].kind;
@@ -131,6 +132,7 @@ void TUniDBReader::AfterOpen() {
         }
         // The fraction keeps the source's precision, so no value changes.
         if (defs[i].scale >= 1 && defs[i].scale <= 9) fractionDigits_[i] = defs[i].scale;
+        if (kind == TFieldType::ftTimeStamp && defs[i].scale >= 0 && defs[i].scale <= 12) stampDigits_[i] = defs[i].scale;
     }
     CountRows();
 }
@@ -262,6 +264,19 @@ void AppendTime(TDateText& out, const TDBDateTime& value) {
     AppendTwoDigits(out, value.second);
 }
 
+// "yyyy-mm-dd hh:mm:ss", then "." and exactly digits digits when digits > 0:
+// a time stamp as it is written, at its precision.
+bool IsWrittenTimeStamp(std::string_view text, int digits) {
+    const size_t length = digits > 0 ? 20 + static_cast<size_t>(digits) : 19;
+    if (text.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : i == 19 ? '.' : '0';
+        if (expected == '0' ? (c < '0' || c > '9') : c != expected) return false;
+    }
+    return true;
+}
+
 void AppendFraction(TDateText& out, uint32_t nanoseconds, int digits) {
     char all[10];
     all[0] = '.';
@@ -290,6 +305,12 @@ std::string_view TUniDBReader::PresentValue(int index) {
     const TTextRule rule = rules_[column];
     if (rule == TTextRule::Layer) return statement_->Text(index);
     std::string& out = buffers_[column];
+    if (rule == TTextRule::TimeStamp && stampDigits_[column] >= 0) {
+        // A TIMESTAMP(p) of DB2 has up to 12 fraction digits, more than the
+        // date-time value holds; its written form is taken as it is.
+        const std::string_view written = statement_->Text(index);
+        if (IsWrittenTimeStamp(written, stampDigits_[column])) return written;
+    }
     const std::optional<TDBDateTime> value = statement_->DateTime(index);
     if (!value) return {};
     TDateText text;

@@ -149,6 +149,9 @@ private:
     bool countOnOpen_ = true;
     std::vector<TTextRule> rules_;
     std::vector<int> fractionDigits_;
+    // Per column: the fraction digits (0 to 12) of a time stamp whose text the
+    // source already gives in the written form, else -1.
+    std::vector<int> stampDigits_;
     std::vector<std::string> buffers_;
 };
 

@@ -9,7 +9,10 @@ std::string TDB2RecordCounter::GetVersion() {
     try {
         auto statement = connection_->CreateStatement();
         statement->SetFetchRows(1);
-        statement->SetSql("select VERSIONNUMBER from sysibm.sysversions");
+        // "SYSIBM.SYSVERSIONS catalog table": one row per version the
+        // database has run under; the newest is the current one.
+        statement->SetSql(
+            "select VERSIONNUMBER from sysibm.sysversions order by VERSION_TIMESTAMP desc fetch first 1 rows only");
         statement->Open();
         if (!statement->Eof()) version_ = std::string(statement->Text(0));
     } catch (const std::exception&) {

@@ -262,17 +262,30 @@ std::string TDB2DBDictionary::NormalizeName(const std::string& name) const {
 
 void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) {
     LogInfo("TDB2DBDictionary.GetConstraints: " + schema + "." + table);
-    std::string sql = "SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE ";
+    // "SYSCAT.COLUMNS catalog view": GENERATED is 'A' or 'D' for every kind of
+    // generated column (row-change timestamps and expressions too); only
+    // IDENTITY = 'Y' marks the identity column, whether ALWAYS or BY DEFAULT.
+    std::string sql = "SELECT COLNAME, KEYSEQ, GENERATED, IDENTITY FROM syscat.COLUMNS WHERE ";
     if (!schema.empty()) sql += "tabschema='" + EscapeLiteral(schema) + "' and ";
     sql += "tabname='" + EscapeLiteral(table) + "' ";
     sql += "ORDER BY COLNO";
     std::unique_ptr<TDBStatement> rows = OpenQuery(Connection(), sql);
+    std::vector<std::string> keys;
+    std::string identity;
     for (; !rows->Eof(); rows->Next()) {
         const std::string column = ValueText(*rows, "COLNAME");
         const int64_t keySeq = StrToIntDef(ValueText(*rows, "KEYSEQ"), 0);
         info.KeyFields.Set(column, keySeq > 0 ? "-1" : "0");
-        info.AutoIncFields.Set(column, ValueText(*rows, "GENERATED") == "D" ? "-1" : "0");
+        info.AutoIncFields.Set(column, "0");
+        if (keySeq > 0) keys.push_back(column);
+        if (Trim(ValueText(*rows, "IDENTITY")) == "Y") identity = column;
     }
+    // An identity is numbered by the target only when it is the whole primary
+    // key: then it becomes INTEGER PRIMARY KEY AUTOINCREMENT. Beside other key
+    // columns, or in a table without a key, it stays a plain column, so that
+    // the real key is kept and no copied value can collide with a key that
+    // the source never had.
+    if (!identity.empty() && keys.size() == 1 && keys.front() == identity) info.AutoIncFields.Set(identity, "-1");
 }
 
 std::vector<std::string> TDB2DBDictionary::GetSchemas() {

@@ -22,6 +22,9 @@ const TPairs kDB2Source = {
     {"timestamp", "timestamp"},  {"blob", "blob"},            {"clob", "clob"},
     {"dbclob", "nclob"},         {"long varchar", "nclob"},   {"long vargraphic", "nclob"},
     {"binary", "blob"},          {"varbinary", "blob"},
+    // The names SQLColumns reports for CHAR and BOOLEAN columns. DECFLOAT and
+    // XML stay with "other": a text column keeps every digit of a DECFLOAT(34).
+    {"char", "char"},            {"boolean", "bit"},
 };
 
 // Generic name -> SQLite type.

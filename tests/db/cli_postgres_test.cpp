@@ -64,10 +64,11 @@ TEST_F(CliOnPostgres, ConnectsAndRefusesAWrongPassword) {
     EXPECT_NE(message.find("password authentication failed"), std::string::npos) << message;
     EXPECT_FALSE(wrong->Connected());
 
-    // The password holds ";", "{" and "}": braced, it cannot add keys, and a
-    // password that tries to is just a wrong password.
+    // The password holds "{", "}" and a blank: braced, it cannot add keys. A
+    // password holding ";" is refused before anything is sent, as DB2's
+    // drivers do not take one.
     auto injected = NewConnection("x;uid=postgres");
-    EXPECT_NE(ErrorOf([&] { injected->Connect(); }).find("password authentication failed"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { injected->Connect(); }).find("The password contains \";\""), std::string::npos);
 }
 
 // Additional keywords reach the driver: the rows come through a cursor (the

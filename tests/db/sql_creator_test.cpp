@@ -392,7 +392,8 @@ TEST_F(SqlCreator, DB2StatementsRunOnTheStandin) {
     std::vector<std::string> seen;
     for (; !rows->Eof(); rows->Next())
         seen.push_back(std::string(rows->Text(0)) + "|" + std::string(rows->Text(1)) + "|" + std::string(rows->Text(2)));
-    EXPECT_EQ(seen, (std::vector<std::string>{"1|Ann|2001-02-03 04:05:06.0", "2|Bob C|1999-12-31 23:59:58.0"}));
+    // A TIMESTAMP reads as DB2 writes it: six fraction digits.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1|Ann|2001-02-03 04:05:06.000000", "2|Bob C|1999-12-31 23:59:58.000000"}));
 }
 
 // ---- the statements on a real SQLite file

@@ -81,9 +81,24 @@ TEST(SqlText, Db2ConnectionTextBracesValuesThatCouldAddKeys) {
     EXPECT_EQ(Db2ConnectionText("SAMPLE", "db.example", 0, "db2inst1", "secret"),
               "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;hostname=db.example;port=50000;protocol=TCPIP;"
               "uid=db2inst1;pwd=secret");
-    EXPECT_EQ(Db2ConnectionText("SAMPLE", "", 50001, "u", "p"), "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid=u;pwd=p");
-    EXPECT_EQ(Db2ConnectionText("S", "", 0, "u", "x;hostname=evil"),
-              "driver={IBM DB2 ODBC DRIVER};database=S;uid=u;pwd={x;hostname=evil}");
+    // Without a server the database is a catalogued alias, named by DSN: DB2
+    // considers DATABASE only with PROTOCOL=TCPIP ("DATABASE CLI/ODBC keyword").
+    EXPECT_EQ(Db2ConnectionText("SAMPLE", "", 50001, "u", "p"),
+              "driver={IBM DB2 ODBC DRIVER};dsn=SAMPLE;database=SAMPLE;uid=u;pwd=p");
+    EXPECT_EQ(Db2ConnectionText("S", "", 0, "x;hostname=evil", "p"),
+              "driver={IBM DB2 ODBC DRIVER};dsn=S;database=S;uid={x;hostname=evil};pwd=p");
+    // DB2's drivers do not take ";" in a password ("Password rules for
+    // drivers and CLPPlus"): refused before anything is sent.
+    for (const char* password : {"x;hostname=evil", ";", "a;b"}) {
+        try {
+            Db2ConnectionText("S", "h", 0, "u", password);
+            ADD_FAILURE() << password;
+        } catch (const TError& error) {
+            EXPECT_STREQ(error.what(),
+                         "The password contains \";\", which DB2's drivers do not accept; change the password on "
+                         "the DB2 server.");
+        }
+    }
     EXPECT_EQ(ConnectionTextValue("a}b{"), "{a}}b{}");
     EXPECT_THROW(
         {

@@ -32,6 +32,8 @@ TEST(DBFieldTypeMap, DB2TypesBecomeSqliteTypes) {
         {"graphic", "nvarchar(255)"},
         {"character", "char(255)"},
         {"character(10)", "char(10)"},
+        {"char(10)", "char(10)"},  // as SQLColumns names CHAR
+        {"boolean", "boolean"},
         {"date", "date"},
         {"time", "datetime"},
         {"timestamp", "datetime"},

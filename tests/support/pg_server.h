@@ -46,7 +46,7 @@ private:
     int port_ = 0;
     bool started_ = false;
     std::string user_ = "tessa";
-    std::string password_ = "pa;ss}w{rd";
+    std::string password_ = "pa}ss w{rd";
     std::string database_ = "tessadb";
 };
 

@@ -54,7 +54,8 @@ TEST_F(LogonDialogs, AFirstStartShowsTheDesignedDefaults) {
     EXPECT_EQ(Control<QLineEdit>(Db2Form(), "edtHostname").text().toStdString(), "127.0.0.1");
     EXPECT_EQ(Control<QSpinBox>(Db2Form(), "edtPort").value(), 50000);
     EXPECT_EQ(Control<QComboBox>(Db2Form(), "edtServer").currentText().toStdString(), "sample");
-    EXPECT_TRUE(Control<QCheckBox>(Db2Form(), "chkUseUnicode").isChecked());
+    // DB2 text is always Unicode: there is nothing to choose.
+    EXPECT_EQ(Db2Form().findChild<QCheckBox*>("chkUseUnicode"), nullptr);
     EXPECT_FALSE(Control<QCheckBox>(Db2Form(), "chkSavePassword").isChecked());
     EXPECT_EQ(Status(Db2Form()), "Not Connected.");
     EXPECT_EQ(Control<QPushButton>(Db2Form(), "btnConnect").text().toStdString(), "Connect");

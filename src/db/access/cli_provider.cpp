@@ -102,10 +102,22 @@ std::string ConnectionKeywordsText(std::string_view keywords) {
 std::string Db2ConnectionText(std::string_view database, std::string_view server, int port, std::string_view user,
                               std::string_view password) {
     if (Trim(database).empty()) throw TError("Database is not specified");
-    std::string text = "driver={IBM DB2 ODBC DRIVER};database=" + ConnectionTextValue(database);
-    if (!server.empty()) {
-        text += ";hostname=" + ConnectionTextValue(server) + ";port=" + std::to_string(port == 0 ? kDb2DefaultPort : port) +
-                ";protocol=TCPIP";
+    // "Password rules for drivers and CLPPlus": DB2's drivers do not support
+    // ";" in a password, braced or not.
+    if (password.find(';') != std::string_view::npos) {
+        throw TError("The password contains \";\", which DB2's drivers do not accept; change the password on the DB2 "
+                     "server.");
+    }
+    // "DATABASE CLI/ODBC keyword": DATABASE is considered only with
+    // PROTOCOL=TCPIP; without a server the database is a catalogued alias,
+    // named as a CLI client names one, by DSN. DATABASE follows for drivers
+    // that keep no catalogue of their own; DB2 ignores it there.
+    std::string text = "driver={IBM DB2 ODBC DRIVER}";
+    if (server.empty()) {
+        text += ";dsn=" + ConnectionTextValue(database) + ";database=" + ConnectionTextValue(database);
+    } else {
+        text += ";database=" + ConnectionTextValue(database) + ";hostname=" + ConnectionTextValue(server) +
+                ";port=" + std::to_string(port == 0 ? kDb2DefaultPort : port) + ";protocol=TCPIP";
     }
     text += ";uid=" + ConnectionTextValue(user) + ";pwd=" + ConnectionTextValue(password);
     return text;
@@ -211,10 +223,29 @@ std::map<std::string, std::unique_ptr<TCliApi>>& LoadedApis() {
     return loaded;
 }
 
+// Text travels as UTF-8 whatever the locale. A CLI application that is not a
+// Unicode one gets text in its application code page, which DB2 derives from
+// the locale when a connection is made ("Derivation of code page values",
+// "How Db2 derives locales"); under cron or `env -i` that is the C locale and
+// code page 819, where "東京" arrives as substitution characters. DB2CODEPAGE
+// set in the environment overrides the locale, so 1208 (UTF-8) is set once,
+// before the first library is loaded and so before any connection. This keeps
+// the narrow entry points and UTF-8 buffers: no UTF-16 round trip per cell,
+// and SQL text, parameters, catalogue arguments, names and messages are all
+// covered by the one setting. A value the user set is replaced: any other
+// code page would lose characters.
+void UseUtf8ApplicationCodePage() {
+    static bool done = false;
+    if (done) return;
+    setenv("DB2CODEPAGE", "1208", 1);
+    done = true;
+}
+
 // Libraries stay loaded for the life of the process (drivers rarely survive
 // being unloaded); each path is loaded once.
 const TCliApi& LoadCliApi(const std::vector<std::string>& candidates) {
     std::lock_guard lock(LoadedMutex());
+    UseUtf8ApplicationCodePage();
     auto& loaded = LoadedApis();
     std::string tried;
     for (const auto& path : candidates) {
@@ -341,8 +372,12 @@ void ClassifyColumn(TCliColumn& column, SQLULEN size, SQLSMALLINT digits) {
         case SQL_TIME: fixed(ftTime, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)); break;
         case SQL_TYPE_TIMESTAMP:
         case SQL_TIMESTAMP:
+            // TIMESTAMP(p) has p fraction digits, 0 to 12 ("Datetime values");
+            // the C structure holds only 9. Its character form,
+            // "yyyy-mm-dd hh:mm:ss" with "." and p digits when p > 0, carries
+            // them all: 32 characters at most.
             def.scale = digits;
-            fixed(ftTimeStamp, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT));
+            fixed(ftTimeStamp, SQL_C_CHAR, 40);
             break;
         case SQL_CHAR: text(ftFixedChar); break;
         case SQL_WCHAR:
@@ -857,11 +892,21 @@ void TCliStatement::ReadUnbound() {
     }
 }
 
+// A long value comes in pieces of SQLGetData. How many bytes a piece holds is
+// told by the indicators, not by the buffer: each gives the bytes left before
+// its call (or SQL_NO_TOTAL), so a piece is the difference of two of them. A
+// driver may end a character piece short of the buffer rather than split a
+// character; where no count is known, a character piece ends at the
+// terminator the driver wrote after it.
 void TCliStatement::ReadLong(TCliColumn& column, SQLUSMALLINT number) {
-    const size_t terminator = column.cType == SQL_C_CHAR ? 1 : 0;
+    const bool text = column.cType == SQL_C_CHAR;
     constexpr size_t piece = 65536;
+    const size_t usable = piece - (text ? 1 : 0);
     size_t have = 0;
+    size_t lastStart = 0;
+    SQLLEN lastIndicator = SQL_NO_TOTAL;
     column.longNull = false;
+    auto written = [&](size_t at) { return text ? strnlen(column.longValue.data() + at, usable) : usable; };
     for (;;) {
         if (column.longValue.size() < have + piece) column.longValue.resize(have + piece);
         SQLLEN indicator = 0;
@@ -873,15 +918,23 @@ void TCliStatement::ReadLong(TCliColumn& column, SQLUSMALLINT number) {
             column.longNull = true;
             break;
         }
-        const size_t usable = piece - terminator;
+        if (lastIndicator != SQL_NO_TOTAL && indicator != SQL_NO_TOTAL && lastIndicator > indicator) {
+            const size_t exact = lastStart + static_cast<size_t>(lastIndicator - indicator);
+            if (exact != have) {
+                if (column.longValue.size() < exact + piece) column.longValue.resize(exact + piece);
+                std::memmove(column.longValue.data() + exact, column.longValue.data() + have, piece);
+                have = exact;
+            }
+        }
         const bool more = rc == SQL_SUCCESS_WITH_INFO &&
                           (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > usable);
-        if (more) {
-            have += usable;
-            continue;
+        if (!more) {
+            have += indicator == SQL_NO_TOTAL ? written(have) : std::min(static_cast<size_t>(indicator), usable);
+            break;
         }
-        have += indicator == SQL_NO_TOTAL ? usable : std::min(static_cast<size_t>(indicator), usable);
-        break;
+        lastStart = have;
+        lastIndicator = indicator;
+        have += written(have);
     }
     column.longLength = have;
 }

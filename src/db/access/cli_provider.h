@@ -36,10 +36,12 @@ std::string LoadCliLibraryInFolder(std::string_view cliDriverFolder);
 // names the one in use).
 std::vector<std::string> LoadedCliLibraries();
 
-// The connection text: "driver={IBM DB2 ODBC DRIVER};database=" + database,
-// then ";hostname=" + server + ";port=" + port (kDb2DefaultPort when 0) +
-// ";protocol=TCPIP" when a server is given, then ";uid=" + user + ";pwd=" +
-// password. Fails with "Database is not specified" for an empty database.
+// The connection text: "driver={IBM DB2 ODBC DRIVER}", then ";database=" +
+// database + ";hostname=" + server + ";port=" + port (kDb2DefaultPort when 0)
+// + ";protocol=TCPIP" when a server is given, else ";dsn=" + database (a
+// catalogued alias) + ";database=" + database, then ";uid=" + user + ";pwd=" + password. Fails with
+// "Database is not specified" for an empty database and refuses a password
+// holding ";".
 std::string Db2ConnectionText(std::string_view database, std::string_view server, int port,
                               std::string_view user, std::string_view password);
 // A connection-text value: as it is, or in braces with "}" doubled when it

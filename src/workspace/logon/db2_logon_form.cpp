@@ -68,7 +68,6 @@ void TDB2LogonForm::LoadFromOption(TDBLogonOption& base) {
     ui_->edtUsername->setText(ToQt(options.Username));
     ui_->edtPassword->setText(ToQt(options.Password));
     ui_->chkSavePassword->setChecked(options.SavePassword);
-    ui_->chkUseUnicode->setChecked(options.UseUnicodeOn());
     ui_->grpUseSSH->setChecked(options.UseSSH);
     ui_->edtSSHHost->setText(ToQt(options.SSHOptions.Host));
     ui_->edtSSHPort->setValue(options.SSHOptions.Port);
@@ -85,7 +84,9 @@ void TDB2LogonForm::SaveToOption(TDBLogonOption& base) {
     options.Username = FromQt(ui_->edtUsername->text());
     options.Password = FromQt(ui_->edtPassword->text());
     options.SavePassword = ui_->chkSavePassword->isChecked();
-    options.UseUnicode = ui_->chkUseUnicode->isChecked() ? "True" : "False";
+    // DB2 text always travels as Unicode (the CLI provider fixes the application
+    // code page at UTF-8), so the dialog offers no choice and stores the truth.
+    options.UseUnicode = "True";
     options.UseSSH = ui_->grpUseSSH->isChecked();
     options.SSHOptions.Host = FromQt(ui_->edtSSHHost->text());
     options.SSHOptions.Port = ui_->edtSSHPort->value();

@@ -1,10 +1,12 @@
 #include "convert.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "codepage.hpp"
 #include "text.hpp"
 
 namespace db2standin {
@@ -30,17 +32,19 @@ std::size_t parseTime(std::string_view s, std::size_t at, DateTime& d) {
   std::size_t i = at + 8;
   if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
     ++i;
-    uint32_t ns = 0;
+    uint64_t fraction = 0;
     int n = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-      if (n < 9) {
-        ns = ns * 10 + static_cast<uint32_t>(s[i] - '0');
+      if (n < 12) {
+        fraction = fraction * 10 + static_cast<uint64_t>(s[i] - '0');
         ++n;
       }
       ++i;
     }
-    for (; n < 9; ++n) ns *= 10;
-    d.nanos = ns;
+    d.fractionDigits = n;
+    for (; n < 12; ++n) fraction *= 10;
+    d.nanos = static_cast<uint32_t>(fraction / 1000);
+    d.picos = static_cast<uint32_t>(fraction % 1000);
   }
   d.hasTime = d.hour < 25 && d.minute < 60 && d.second < 62;
   return d.hasTime ? i : std::string_view::npos;
@@ -94,17 +98,21 @@ std::size_t formatTime(char* b, const DateTime& v) {
   return 8;
 }
 
-std::size_t formatTimestamp(char* b, const DateTime& v) {
+std::size_t formatTimestamp(char* b, const DateTime& v, int precision) {
   formatDate(b, v);
   b[10] = ' ';
   formatTime(b + 11, v);
+  if (precision <= 0) return 19;
+  if (precision > 12) precision = 12;
   b[19] = '.';
-  uint32_t us = v.nanos / 1000;
-  for (int i = 25; i >= 20; --i) {
-    b[i] = static_cast<char>('0' + us % 10);
-    us /= 10;
+  uint64_t fraction = static_cast<uint64_t>(v.nanos) * 1000 + v.picos;
+  char digits[12];
+  for (int i = 11; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
   }
-  return 26;
+  std::memcpy(b + 20, digits, static_cast<std::size_t>(precision));
+  return 20 + static_cast<std::size_t>(precision);
 }
 
 namespace {
@@ -181,7 +189,7 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
       std::size_t n = 0;
       if (t.family == Family::Date && d.hasDate) n = formatDate(buf, d);
       else if (t.family == Family::Time && d.hasTime) n = formatTime(buf, d);
-      else if (t.family == Family::Timestamp && d.hasDate) n = formatTimestamp(buf, d);
+      else if (t.family == Family::Timestamp && d.hasDate) n = formatTimestamp(buf, d, t.decimalDigits);
       if (n) return keep(buf, buf + n);
     }
     return s;
@@ -197,8 +205,14 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
   return s;
 }
 
+// One piece of a value for SQLGetData. The indicator is the length left
+// before this call ("SQLGetData function (CLI) - Get data from a column").
+// With wholeChars (UTF-8 text) a piece that does not hold the rest ends
+// before a character that would not fit whole: IBM's pages leave open where
+// a piece of character data may end, and a client must not assume a full
+// buffer, so the stand-in takes the reading that catches one that does.
 Outcome copyPiece(const void* data, std::size_t total, std::size_t unit, bool nulTerm, SQLPOINTER target,
-                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece) {
+                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece, bool wholeChars = false) {
   if (piece.done) return {SQL_NO_DATA, nullptr};
   auto off = static_cast<std::size_t>(piece.offset);
   std::size_t remaining = total > off ? total - off : 0;
@@ -207,6 +221,12 @@ Outcome copyPiece(const void* data, std::size_t total, std::size_t unit, bool nu
   if (nulTerm && capUnits > 0) --capUnits;
   if (!target) capUnits = 0;
   std::size_t n = remaining < capUnits ? remaining : capUnits;
+  if (wholeChars && n < remaining) {
+    const auto* bytes = static_cast<const unsigned char*>(data) + off;
+    std::size_t whole = n;
+    while (whole > 0 && (bytes[whole] & 0xC0) == 0x80) --whole;
+    if (whole > 0) n = whole;
+  }
   if (target && n) std::memcpy(target, static_cast<const char*>(data) + off * unit, n * unit);
   if (target && nulTerm && static_cast<std::size_t>(bufLen) >= unit) std::memset(static_cast<char*>(target) + n * unit, 0, unit);
   piece.offset += static_cast<SQLLEN>(n);
@@ -334,8 +354,8 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
   const bool temporal = f == Family::Date || f == Family::Time || f == Family::Timestamp;
   switch (ctype) {
     case SQL_C_CHAR: {
-      auto s = textOf(st, col, ci, k, sc, true);
-      return copyPiece(s.data(), s.size(), 1, true, target, bufLen, ind, piece);
+      auto s = toClient(textOf(st, col, ci, k, sc, true), sc.codePage, sc.client);
+      return copyPiece(s.data(), s.size(), 1, true, target, bufLen, ind, piece, sc.codePage == kUtf8CodePage);
     }
     case SQL_C_WCHAR: {
       auto s = textOf(st, col, ci, k, sc, true);
@@ -441,11 +461,11 @@ Outcome bindParam(sqlite3_stmt* st, int index, const ParamBinding& b, Scratch& s
     }
     DateTime d;
     if (temporalTarget && parseDateTime(s, d)) {
-      char buf[32];
+      char buf[40];
       std::size_t n = 0;
       if ((b.sqlType == SQL_TYPE_DATE || b.sqlType == SQL_DATE) && d.hasDate) n = formatDate(buf, d);
       else if ((b.sqlType == SQL_TYPE_TIME || b.sqlType == SQL_TIME) && d.hasTime) n = formatTime(buf, d);
-      else if (d.hasDate) n = formatTimestamp(buf, d);
+      else if (d.hasDate) n = formatTimestamp(buf, d, std::max(6, d.fractionDigits));
       if (n) {
         sqlite3_bind_text(st, index, buf, static_cast<int>(n), SQLITE_TRANSIENT);
         return Outcome{};
@@ -458,7 +478,7 @@ Outcome bindParam(sqlite3_stmt* st, int index, const ParamBinding& b, Scratch& s
     case SQL_C_CHAR: {
       auto p = static_cast<const char*>(b.value);
       std::size_t n = len == SQL_NTS ? std::strlen(p) : static_cast<std::size_t>(len < 0 ? 0 : len);
-      return bindText({p, n});
+      return bindText(fromClient({p, n}, sc.codePage, sc.client));
     }
     case SQL_C_WCHAR: {
       auto p = static_cast<const char16_t*>(b.value);
@@ -521,11 +541,11 @@ Outcome bindParam(sqlite3_stmt* st, int index, const ParamBinding& b, Scratch& s
       DateTime d;
       d.year = v->year; d.month = v->month; d.day = v->day;
       d.hour = v->hour; d.minute = v->minute; d.second = v->second; d.nanos = v->fraction;
-      char buf[32];
+      char buf[40];
       std::size_t n = 0;
       if (b.sqlType == SQL_TYPE_DATE || b.sqlType == SQL_DATE) n = formatDate(buf, d);
       else if (b.sqlType == SQL_TYPE_TIME || b.sqlType == SQL_TIME) n = formatTime(buf, d);
-      else n = formatTimestamp(buf, d);
+      else n = formatTimestamp(buf, d, v->fraction % 1000 != 0 ? 9 : 6);
       sqlite3_bind_text(st, index, buf, static_cast<int>(n), SQLITE_TRANSIENT);
       return {};
     }

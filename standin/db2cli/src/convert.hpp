@@ -16,16 +16,21 @@ namespace db2standin {
 
 struct DateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  uint32_t nanos = 0;
+  uint32_t nanos = 0;       // fraction digits 1 to 9
+  uint32_t picos = 0;       // fraction digits 10 to 12
+  int fractionDigits = 0;   // digits written (at most 12 kept)
   bool hasDate = false, hasTime = false;
 };
 
 // Accepts "yyyy-mm-dd", "hh:mm:ss", "hh.mm.ss", and timestamps joined by " ",
-// "T" or "-" ("yyyy-mm-dd-hh.mm.ss.ffffff"), with up to 9 fraction digits.
+// "T" or "-" ("yyyy-mm-dd-hh.mm.ss.ffffff"), with up to 12 fraction digits
+// (TIMESTAMP(12), "Datetime values").
 bool parseDateTime(std::string_view s, DateTime& out);
-std::size_t formatDate(char* buf, const DateTime& v);       // 10 chars
-std::size_t formatTime(char* buf, const DateTime& v);       // 8 chars
-std::size_t formatTimestamp(char* buf, const DateTime& v);  // 26 chars, 6 fraction digits
+std::size_t formatDate(char* buf, const DateTime& v);  // 10 chars
+std::size_t formatTime(char* buf, const DateTime& v);  // 8 chars
+// "yyyy-mm-dd hh:mm:ss" and, for precision 1 to 12, "." and that many
+// fraction digits: 19 to 32 chars.
+std::size_t formatTimestamp(char* buf, const DateTime& v, int precision = 6);
 
 struct ColumnInfo {
   std::string name;
@@ -39,6 +44,10 @@ struct ColumnInfo {
 struct Scratch {
   std::string text;
   std::u16string wide;
+  // Character data leaves and enters in the connection's application code
+  // page (codepage.hpp); client holds the converted text.
+  int codePage = 1208;
+  std::string client;
 };
 
 // Progress of SQLGetData on one column of the current row.

@@ -63,6 +63,8 @@ CREATE TABLE INDEXCOLUSE (INDSCHEMA VARCHAR(128), INDNAME VARCHAR(128), COLNAME 
   COLORDER CHAR(1));
 CREATE TABLE IDENTITYCOLS (TABSCHEMA VARCHAR(128), TABNAME VARCHAR(128), COLNAME VARCHAR(128), START BIGINT,
   INCREMENT BIGINT, ALWAYS CHAR(1), PRIMARY KEY (TABSCHEMA, TABNAME, COLNAME));
+CREATE TABLE GENERATEDCOLS (TABSCHEMA VARCHAR(128), TABNAME VARCHAR(128), COLNAME VARCHAR(128), KIND CHAR(1),
+  ALWAYS CHAR(1), PRIMARY KEY (TABSCHEMA, TABNAME, COLNAME));
 CREATE TABLE AUTHUSERS (USERNAME VARCHAR(128) PRIMARY KEY, SALT VARCHAR(64), HASH VARCHAR(128), ITERATIONS INTEGER);
 CREATE VIEW SCHEMATA AS SELECT NAME AS SCHEMANAME, OWNER, OWNERTYPE, DEFINER, CREATE_TIME, REMARKS FROM SYSSCHEMATA;
 CREATE VIEW SYSTABLES AS SELECT TABNAME AS NAME, TABSCHEMA AS CREATOR, TYPE, COLCOUNT, REMARKS FROM TABLES;
@@ -248,7 +250,10 @@ void addUser(const fs::path& home, std::string_view dbName, std::string_view use
 
 void setVersion(const fs::path& home, std::string_view dbName, long long versionNumber) {
   auto cat = openCatalog(home, databaseName(dbName));
-  exec(cat.get(), "UPDATE SYSVERSIONS SET VERSIONNUMBER = " + std::to_string(versionNumber));
+  // An upgrade (or a move to another level) adds a row; the older rows stay,
+  // as they do in SYSIBM.SYSVERSIONS.
+  exec(cat.get(), "INSERT INTO SYSVERSIONS VALUES (" + std::to_string(versionNumber) +
+                      ", strftime('%Y-%m-%d %H:%M:%f000', 'now'), 'DB2INST1', 'db2standin')");
 }
 
 void checkPassword(sqlite3* db, const std::string& alias, std::string_view user, std::string_view password) {

@@ -19,6 +19,7 @@
 #include <sqlucode.h>
 #pragma GCC visibility pop
 
+#include "codepage.hpp"
 #include "convert.hpp"
 #include "instance.hpp"
 #include "session.hpp"
@@ -59,6 +60,7 @@ struct Dbc : HandleBase {
   std::unique_ptr<Session> session;
   std::vector<std::unique_ptr<Stmt>> stmts;
   bool autocommit = true;
+  int codePage = kUtf8CodePage;  // the application code page, fixed when the connection is made
   std::map<SQLINTEGER, SQLULEN> attrs;  // accepted attributes without effect here
 };
 
@@ -280,6 +282,7 @@ SQLRETURN allocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* out) {
       return fail(*dbc, "08003");
     }
     auto st = std::make_unique<Stmt>(dbc);
+    st->scratch.codePage = dbc->codePage;
     HandleBase* h = st.get();
     dbc->stmts.push_back(std::move(st));
     r.live[h] = HKind::Stmt;
@@ -438,6 +441,9 @@ ConnString parseConnString(const std::string& s) {
 
 SQLRETURN connect(Dbc& d, const std::string& database, const std::string& user, const std::string& password) {
   if (d.session) return fail(d, "08002");
+  // "Derivation of code page values": the application code page is taken from
+  // the active environment when the connection is made.
+  d.codePage = applicationCodePage();
   d.session = Session::connect(instanceHome(), database, user, password);
   d.session->setAutocommit(d.autocommit);
   return SQL_SUCCESS;
@@ -450,9 +456,16 @@ SQLRETURN driverConnect(Dbc& d, const std::string& in, SQLPOINTER out, SQLSMALLI
     auto it = cs.values.find(k);
     return it == cs.values.end() ? std::string() : it->second;
   };
-  std::string db = get("DATABASE");
+  // "DATABASE CLI/ODBC keyword": DATABASE names the database of a DSN-less
+  // TCP/IP connection and is considered only with PROTOCOL=TCPIP; otherwise
+  // the database is reached through its catalogued alias (DSN or DBALIAS).
+  // Every database of the instance is catalogued under its own name.
+  std::string db = get("DSN");
   if (db.empty()) db = get("DBALIAS");
-  if (db.empty()) db = get("DSN");
+  if (db.empty() && iequals(get("PROTOCOL"), "TCPIP")) db = get("DATABASE");
+  if (db.empty() && !get("DATABASE").empty())
+    return fail(d, "08001", "SQL1013N The database alias name or database name \"\" could not be found: DATABASE \"" +
+                                get("DATABASE") + "\" is considered only with PROTOCOL=TCPIP.  SQLSTATE=42705");
   std::string port = get("PORT");
   if (!port.empty()) {
     bool digits = port.size() <= 5;
@@ -494,7 +507,8 @@ SQLRETURN prepare(Stmt& s, const std::string& sql) {
   if (s.cursorOpen) return fail(s, "24000");
   resetResult(s);
   s.prepared = false;
-  s.prep = sessionOf(s).prepare(sql);
+  std::string converted;
+  s.prep = sessionOf(s).prepare(fromClient(sql, s.dbc->codePage, converted));
   if (s.prep.stmt) s.cols = sessionOf(s).describe(s.prep.stmt.get(), false);
   s.prepared = true;
   return SQL_SUCCESS;
@@ -663,7 +677,13 @@ SQLRETURN getData(Stmt& s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER targe
 
 // ---------------------------------------------------------------- catalogue functions
 
-std::optional<std::string> catArg(const SQLCHAR* p, SQLSMALLINT len) { return inText(p, len); }
+// Catalogue arguments arrive in the application code page like SQL text.
+std::optional<std::string> catArg(const Stmt& s, const SQLCHAR* p, SQLSMALLINT len) {
+  auto text = inText(p, len);
+  if (!text) return text;
+  std::string converted;
+  return std::string(fromClient(*text, s.dbc->codePage, converted));
+}
 
 // ODBC search pattern ("%", "_", "\" escape) as a GLOB pattern (case-sensitive).
 std::string globOf(const std::optional<std::string>& pattern) {
@@ -1268,7 +1288,8 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQ
     if (size) *size = static_cast<SQLULEN>(c.type.columnSize);
     if (digits) *digits = static_cast<SQLSMALLINT>(c.type.decimalDigits);
     if (nullable) *nullable = c.nullable;
-    return outText(s, c.name, name, bufLen, nameLen);
+    std::string converted;
+    return outText(s, toClient(c.name, s.dbc->codePage, converted), name, bufLen, nameLen);
   });
 }
 
@@ -1416,27 +1437,27 @@ SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
 SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR* cat, SQLSMALLINT catLen, SQLCHAR* schema, SQLSMALLINT schemaLen,
                             SQLCHAR* table, SQLSMALLINT tableLen, SQLCHAR* type, SQLSMALLINT typeLen) {
   return call<Stmt>(h, HKind::Stmt, [&](Stmt& s) {
-    return tables(s, catArg(cat, catLen), catArg(schema, schemaLen), catArg(table, tableLen), catArg(type, typeLen));
+    return tables(s, catArg(s, cat, catLen), catArg(s, schema, schemaLen), catArg(s, table, tableLen), catArg(s, type, typeLen));
   });
 }
 
 SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR* schema, SQLSMALLINT schemaLen, SQLCHAR* table,
                              SQLSMALLINT tableLen, SQLCHAR* column, SQLSMALLINT columnLen) {
   return call<Stmt>(h, HKind::Stmt, [&](Stmt& s) {
-    return columns(s, catArg(schema, schemaLen), catArg(table, tableLen), catArg(column, columnLen));
+    return columns(s, catArg(s, schema, schemaLen), catArg(s, table, tableLen), catArg(s, column, columnLen));
   });
 }
 
 SQLRETURN SQL_API SQLStatistics(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR* schema, SQLSMALLINT schemaLen, SQLCHAR* table,
                                 SQLSMALLINT tableLen, SQLUSMALLINT unique, SQLUSMALLINT) {
   return call<Stmt>(h, HKind::Stmt, [&](Stmt& s) {
-    return statistics(s, catArg(schema, schemaLen), catArg(table, tableLen), unique);
+    return statistics(s, catArg(s, schema, schemaLen), catArg(s, table, tableLen), unique);
   });
 }
 
 SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR* schema, SQLSMALLINT schemaLen, SQLCHAR* table,
                                  SQLSMALLINT tableLen) {
-  return call<Stmt>(h, HKind::Stmt, [&](Stmt& s) { return primaryKeys(s, catArg(schema, schemaLen), catArg(table, tableLen)); });
+  return call<Stmt>(h, HKind::Stmt, [&](Stmt& s) { return primaryKeys(s, catArg(s, schema, schemaLen), catArg(s, table, tableLen)); });
 }
 
 SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT h, SQLSMALLINT type) {

@@ -88,6 +88,9 @@ void Session::attachAll() {
   attached_.clear();
   attach(schema_);
   exec(db_.get(), "ATTACH DATABASE " + quoteLiteral(catalogFile(home_, database_).string()) + " AS SYSIBM");
+  // Catalogues made before generated columns were kept.
+  exec(db_.get(), "CREATE TABLE IF NOT EXISTS SYSIBM.GENERATEDCOLS (TABSCHEMA VARCHAR(128), TABNAME VARCHAR(128), "
+                  "COLNAME VARCHAR(128), KIND CHAR(1), ALWAYS CHAR(1), PRIMARY KEY (TABSCHEMA, TABNAME, COLNAME))");
   {
     auto ins = prepareRaw(db_.get(),
                           "INSERT OR IGNORE INTO SYSIBM.SYSSCHEMATA VALUES (?1, ?2, 'U', ?2, "
@@ -233,6 +236,37 @@ void Session::runDdl(Prepared& p) {
       bindText(ins.get(), 6, id.always ? "Y" : "N");
       if (int rc = sqlite3_step(ins.get()); rc != SQLITE_DONE) throw sqliteError(db, rc, false);
     }
+    for (const auto& g : p.info.generated) {
+      const std::string c = quoteIdent(g.column);
+      const std::string t = quoteIdent(p.info.createdTable);
+      if (g.kind == 'R') {
+        // A row-change timestamp follows every update of the row's other
+        // columns that leaves it alone; numbering an identity after an
+        // insert is not such an update.
+        std::string others;
+        auto names = prepareRaw(db, "SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0");
+        bindText(names.get(), 1, p.info.createdTable);
+        bindText(names.get(), 2, p.info.createdSchema);
+        while (sqlite3_step(names.get()) == SQLITE_ROW) {
+          const std::string name = col(names.get(), 0);
+          bool skip = name == g.column;
+          for (const auto& id : p.info.identity) skip = skip || name == id.column;
+          if (!skip) others += (others.empty() ? "" : ", ") + quoteIdent(name);
+        }
+        if (!others.empty())
+          exec(db, "CREATE TRIGGER " + quoteIdent(p.info.createdSchema) + "." +
+                       quoteIdent(p.info.createdTable + "$" + g.column + "$ROWCHANGE") + " AFTER UPDATE OF " + others +
+                       " ON " + t + " FOR EACH ROW WHEN NEW." + c + " IS OLD." + c + " BEGIN UPDATE " + t + " SET " +
+                       c + " = strftime('%Y-%m-%d %H:%M:%f000', 'now') WHERE ROWID = NEW.ROWID; END");
+      }
+      auto ins = prepareRaw(db, "INSERT OR REPLACE INTO SYSIBM.GENERATEDCOLS VALUES (?1, ?2, ?3, ?4, ?5)");
+      bindText(ins.get(), 1, p.info.createdSchema);
+      bindText(ins.get(), 2, p.info.createdTable);
+      bindText(ins.get(), 3, g.column);
+      bindText(ins.get(), 4, std::string(1, g.kind));
+      bindText(ins.get(), 5, g.always ? "Y" : "N");
+      if (int rc = sqlite3_step(ins.get()); rc != SQLITE_DONE) throw sqliteError(db, rc, false);
+    }
     refreshCatalogue();
     exec(db, "RELEASE DB2DDL");
   } catch (...) {
@@ -262,7 +296,9 @@ void Session::rollback() {
 }
 
 long long Session::versionNumber() {
-  auto st = prepareRaw(db_.get(), "SELECT VERSIONNUMBER FROM SYSIBM.SYSVERSIONS LIMIT 1");
+  // "SYSIBM.SYSVERSIONS catalog table": a row per version; the newest counts.
+  auto st = prepareRaw(db_.get(), "SELECT VERSIONNUMBER FROM SYSIBM.SYSVERSIONS "
+                                  "ORDER BY VERSION_TIMESTAMP DESC, ROWID DESC LIMIT 1");
   return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : kDefaultVersionNumber;
 }
 
@@ -284,7 +320,10 @@ void Session::refreshCatalogue() {
   auto insIdx = prepareRaw(db, "INSERT INTO SYSIBM.INDEXES VALUES (?1, ?2, ?1, ?3, ?4, ?5, ?6, 'REG')");
   auto insIdxCol = prepareRaw(db, "INSERT INTO SYSIBM.INDEXCOLUSE VALUES (?1, ?2, ?3, ?4, ?5)");
   auto identity = prepareRaw(db, "SELECT COLNAME, ALWAYS FROM SYSIBM.IDENTITYCOLS WHERE TABSCHEMA = ?1 AND TABNAME = ?2");
-  auto columns = prepareRaw(db, "SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1, ?2)");
+  auto generated = prepareRaw(db, "SELECT COLNAME, ALWAYS FROM SYSIBM.GENERATEDCOLS WHERE TABSCHEMA = ?1 AND TABNAME = ?2");
+  // table_xinfo: generated columns (hidden 2 and 3) are columns of the table too.
+  auto columns = prepareRaw(db, "SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_xinfo(?1, ?2) "
+                                "WHERE hidden IN (0, 2, 3)");
   auto indexList = prepareRaw(db, "SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2)");
   auto indexInfo = prepareRaw(db, "SELECT name, \"desc\" FROM pragma_index_xinfo(?1, ?2) WHERE key = 1 ORDER BY seqno");
   auto run = [&](sqlite3_stmt* st) {
@@ -304,6 +343,11 @@ void Session::refreshCatalogue() {
       bindText(identity.get(), 2, name);
       while (sqlite3_step(identity.get()) == SQLITE_ROW) ident[col(identity.get(), 0)] = col(identity.get(), 1);
       sqlite3_reset(identity.get());
+      std::map<std::string, std::string> other;
+      bindText(generated.get(), 1, schema);
+      bindText(generated.get(), 2, name);
+      while (sqlite3_step(generated.get()) == SQLITE_ROW) other[col(generated.get(), 0)] = col(generated.get(), 1);
+      sqlite3_reset(generated.get());
       bindText(columns.get(), 1, name);
       bindText(columns.get(), 2, schema);
       int count = 0;
@@ -328,8 +372,15 @@ void Session::refreshCatalogue() {
         if (sqlite3_column_type(c, 4) != SQLITE_NULL) bindText(s, 8, db2Default(col(c, 4)));
         bindText(s, 9, notNull ? "N" : "Y");
         if (pkSeq > 0) sqlite3_bind_int(s, 10, pkSeq);
+        // "SYSCAT.COLUMNS catalog view": IDENTITY is 'Y' for the identity
+        // column alone; GENERATED is 'A' (always), 'D' (by default) or blank
+        // for every kind of generated column.
+        auto gen = other.find(cname);
+        std::string kind = " ";
+        if (id != ident.end()) kind = id->second == "Y" ? "A" : "D";
+        else if (gen != other.end()) kind = gen->second == "Y" ? "A" : "D";
         bindText(s, 11, id != ident.end() ? "Y" : "N");
-        bindText(s, 12, id == ident.end() ? " " : (id->second == "Y" ? "A" : "D"));
+        bindText(s, 12, kind);
         sqlite3_bind_int(s, 13, t.sqlType);
         bindText(s, 14, t.name);
         sqlite3_bind_int64(s, 15, t.columnSize);
@@ -413,6 +464,8 @@ void Session::refreshCatalogue() {
   }
   exec(db, "DELETE FROM SYSIBM.IDENTITYCOLS WHERE NOT EXISTS (SELECT 1 FROM SYSIBM.TABLES t WHERE "
            "t.TABSCHEMA = IDENTITYCOLS.TABSCHEMA AND t.TABNAME = IDENTITYCOLS.TABNAME)");
+  exec(db, "DELETE FROM SYSIBM.GENERATEDCOLS WHERE NOT EXISTS (SELECT 1 FROM SYSIBM.TABLES t WHERE "
+           "t.TABSCHEMA = GENERATEDCOLS.TABSCHEMA AND t.TABNAME = GENERATEDCOLS.TABNAME)");
 }
 
 std::vector<ColumnInfo> Session::describe(sqlite3_stmt* st, bool afterStep) const {

@@ -452,6 +452,22 @@ std::vector<Token> Rewriter::columnDef(std::vector<Token> item) {
         }
         i = e + 1;
       }
+    } else if (iw(i, "GENERATED") && (iw(i + 1, "ALWAYS") || (iw(i + 1, "BY") && iw(i + 2, "DEFAULT"))) &&
+               iw(i + (iw(i + 1, "ALWAYS") ? 2 : 3), "FOR")) {
+      // "CREATE TABLE": GENERATED ... FOR EACH ROW ON UPDATE AS ROW CHANGE
+      // TIMESTAMP. Set when a row is inserted and whenever it is updated.
+      const bool always = iw(i + 1, "ALWAYS");
+      std::size_t k = i + (always ? 2 : 3);
+      while (k < item.size() && !iw(k, "TIMESTAMP")) ++k;
+      i = k + 1;
+      r_.generated.push_back(GeneratedColumn{identValue(item[0]), 'R', always});
+      rest.push_back(word("DEFAULT"));
+      rest.push_back(word("CURRENT_TIMESTAMP"));
+    } else if (iw(i, "GENERATED") && iw(i + 1, "ALWAYS") && iw(i + 2, "AS") && ip(i + 3, "(")) {
+      // "CREATE TABLE": GENERATED ALWAYS AS (expression); SQLite computes it
+      // the same way.
+      r_.generated.push_back(GeneratedColumn{identValue(item[0]), 'E', true});
+      rest.push_back(item[i++]);
     } else if (iw(i, "WITH") && iw(i + 1, "DEFAULT")) {
       ++i;
       rest.push_back(item[i++]);

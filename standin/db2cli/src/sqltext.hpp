@@ -32,6 +32,14 @@ struct IdentityColumn {
   bool always = false;
 };
 
+// A generated column that is not an identity column: a row-change timestamp
+// ('R') or a column computed from an expression ('E').
+struct GeneratedColumn {
+  std::string column;
+  char kind = 'E';
+  bool always = true;
+};
+
 struct Rewritten {
   std::string sql;  // SQLite text (empty for special statements)
   StmtKind kind = StmtKind::Other;
@@ -40,6 +48,7 @@ struct Rewritten {
   std::string createdSchema;            // CREATE TABLE / VIEW / INDEX: schema of the object
   std::string createdTable;             // CREATE TABLE: table name
   std::vector<IdentityColumn> identity;  // CREATE TABLE: identity columns
+  std::vector<GeneratedColumn> generated;  // CREATE TABLE: other generated columns
   int statementCount = 0;               // significant statements in the text (more than 1 is an error)
 };
 

@@ -61,8 +61,14 @@ TypeInfo varcharType(int64_t size) { return charLike("VARCHAR", "VARCHAR", SQL_V
 TypeInfo blobType() { return binaryLike("BLOB", SQL_LONGVARBINARY, 1048576, true); }
 TypeInfo dateType() { return make("DATE", "DATE", Family::Date, SQL_TYPE_DATE, 10, 0, 6, 10, 4); }
 TypeInfo timeType() { return make("TIME", "TIME", Family::Time, SQL_TYPE_TIME, 8, 0, 6, 8, 3); }
-TypeInfo timestampType() {
-  return make("TIMESTAMP", "TIMESTAMP", Family::Timestamp, SQL_TYPE_TIMESTAMP, 26, 6, 16, 26, 10);
+// "Datetime values": TIMESTAMP(p), p from 0 to 12 (6 when not given), is
+// shown as "yyyy-mm-dd hh:mm:ss" plus "." and p digits when p > 0; its column
+// size and display size count those characters, DECIMAL_DIGITS is p, and the
+// catalogue's LENGTH is 7 + (p + 1) / 2 bytes.
+TypeInfo timestampType(int precision) {
+  const int p = precision < 0 ? 6 : (precision > 12 ? 12 : precision);
+  const int64_t chars = p == 0 ? 19 : 20 + p;
+  return make("TIMESTAMP", "TIMESTAMP", Family::Timestamp, SQL_TYPE_TIMESTAMP, chars, p, 16, chars, 7 + (p + 1) / 2);
 }
 
 TypeInfo typeFromDeclared(std::string_view declared) {
@@ -139,7 +145,7 @@ TypeInfo typeFromDeclared(std::string_view declared) {
   if (base == "VARBINARY") return binaryLike("VARBINARY", SQL_VARBINARY, arg(0, 1), false);
   if (base == "DATE") return dateType();
   if (base == "TIME") return timeType();
-  if (base == "TIMESTAMP") return timestampType();
+  if (base == "TIMESTAMP") return timestampType(static_cast<int>(arg(0, 6)));
   if (base == "BOOLEAN") return make("BOOLEAN", "BOOLEAN", Family::Integer, SQL_SMALLINT, 5, 0, 2, 6, 2);
   return varcharType(base.empty() ? 254 : arg(0, 254));
 }

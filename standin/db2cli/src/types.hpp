@@ -35,7 +35,7 @@ TypeInfo varcharType(int64_t size);
 TypeInfo blobType();
 TypeInfo dateType();
 TypeInfo timeType();
-TypeInfo timestampType();
+TypeInfo timestampType(int precision = 6);
 
 // ODBC "verbose" type (SQL_DESC_TYPE) and datetime sub-code of a concise type.
 int verboseType(int sqlType);

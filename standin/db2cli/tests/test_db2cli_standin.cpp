@@ -112,7 +112,7 @@ class StandIn : public ::testing::Test {
   }
 
   void connect(const std::string& db = "TESTDB", const std::string& user = "tester", const std::string& pwd = "s3cret") {
-    std::string cs = "driver={IBM DB2 ODBC DRIVER};database=" + db + ";uid=" + user + ";pwd=" + pwd;
+    std::string cs = "driver={IBM DB2 ODBC DRIVER};dsn=" + db + ";uid=" + user + ";pwd=" + pwd;
     ASSERT_EQ(connectWith(cs), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc).message;
     ASSERT_EQ(a.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
   }
@@ -164,15 +164,15 @@ TEST_F(StandIn, ConnectionStringsAndMessages) {
     SQLRETURN rc;
     std::string state, message;
   } cases[] = {
-      {"DATABASE=testdb;UID=TESTER;PWD=s3cret", SQL_SUCCESS, "", ""},
+      {"DSN=testdb;UID=TESTER;PWD=s3cret", SQL_SUCCESS, "", ""},
       {"driver={IBM DB2 ODBC DRIVER};database={TestDb};hostname=localhost;port=50000;protocol=TCPIP;uid={tester};pwd={s3cret}",
        SQL_SUCCESS, "", ""},
-      {"database=TESTDB;uid=tester;pwd=s3cret;pwd=wrong", SQL_SUCCESS, "", ""},  // the first of repeated keys counts
-      {"database=TESTDB;uid=tester;pwd=s3cret;colour=blue", SQL_SUCCESS_WITH_INFO, "01S00", ""},
-      {"database=TESTDB;uid=tester;pwd=S3CRET", SQL_ERROR, "08001", wrong},
-      {"database=TESTDB;uid=nobody;pwd=s3cret", SQL_ERROR, "08001", wrong},
-      {"database=TESTDB;uid=tester", SQL_ERROR, "08001", wrong},
-      {"database=nope;uid=tester;pwd=s3cret", SQL_ERROR, "08001",
+      {"dsn=TESTDB;uid=tester;pwd=s3cret;pwd=wrong", SQL_SUCCESS, "", ""},  // the first of repeated keys counts
+      {"dsn=TESTDB;uid=tester;pwd=s3cret;colour=blue", SQL_SUCCESS_WITH_INFO, "01S00", ""},
+      {"dsn=TESTDB;uid=tester;pwd=S3CRET", SQL_ERROR, "08001", wrong},
+      {"dsn=TESTDB;uid=nobody;pwd=s3cret", SQL_ERROR, "08001", wrong},
+      {"dsn=TESTDB;uid=tester", SQL_ERROR, "08001", wrong},
+      {"dsn=nope;uid=tester;pwd=s3cret", SQL_ERROR, "08001",
        "SQL1013N The database alias name or database name \"NOPE\" could not be found.  SQLSTATE=42705"},
       {"database=TESTDB;hostname=h;port=abc;uid=tester;pwd=s3cret", SQL_ERROR, "08001", ""},
   };
@@ -189,7 +189,7 @@ TEST_F(StandIn, ConnectionStringsAndMessages) {
     }
   }
   EXPECT_EQ(a.SQLConnect(dbc, sqlText("testdb"), SQL_NTS, sqlText("tester"), SQL_NTS, sqlText("s3cret"), SQL_NTS), SQL_SUCCESS);
-  EXPECT_EQ(connectWith("database=TESTDB;uid=tester;pwd=s3cret"), SQL_ERROR);
+  EXPECT_EQ(connectWith("dsn=TESTDB;uid=tester;pwd=s3cret"), SQL_ERROR);
   EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc).state, "08002");
   // Passwords are kept only as salted hashes.
   SQLHSTMT s = nullptr;
@@ -662,7 +662,7 @@ TEST_F(StandIn, Db2SqlOfTheSystem) {
 TEST_F(StandIn, VersionSetting) {
   tool("set-version TESTDB 6010000");
   connect();
-  EXPECT_EQ(scalar("select VERSIONNUMBER from sysibm.sysversions").substr(0, 1), "6");
+  EXPECT_EQ(scalar("select VERSIONNUMBER from sysibm.sysversions order by VERSION_TIMESTAMP desc").substr(0, 1), "6");
   char text[32];
   a.SQLGetInfo(dbc, SQL_DBMS_VER, text, sizeof text, nullptr);
   EXPECT_STREQ(text, "06.01.0000");

@@ -1,0 +1,342 @@
+// Behaviours of the stand-in that IBM's DB2 LUW documentation decides, each
+// test naming the page. The library is used as a CLI client uses libdb2.so.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cli {
+  void* lib = dlopen(DB2CLI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  template <class F>
+  F get(const char* name) {
+    return reinterpret_cast<F>(dlsym(lib, name));
+  }
+#define FN(n) decltype(&::n) n = get<decltype(&::n)>(#n)
+  FN(SQLAllocHandle); FN(SQLFreeHandle); FN(SQLSetEnvAttr); FN(SQLDriverConnect); FN(SQLDisconnect);
+  FN(SQLExecDirect); FN(SQLFetch); FN(SQLGetData); FN(SQLDescribeCol); FN(SQLGetDiagRec); FN(SQLFreeStmt);
+  FN(SQLGetInfo);
+#undef FN
+};
+
+Cli& cli() {
+  static Cli c;
+  return c;
+}
+
+SQLCHAR* sqlText(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
+
+// Environment variables changed for one test and put back afterwards.
+class Environment {
+ public:
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+      else unsetenv(it->first.c_str());
+    }
+  }
+  void set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A database TESTDB with the user tester, and connections to it made on demand.
+class Documented : public ::testing::Test {
+ protected:
+  fs::path home;
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  Cli& a = cli();
+  Environment vars;
+
+  void SetUp() override {
+    ASSERT_NE(a.lib, nullptr) << dlerror();
+    char tmpl[] = "/tmp/db2standin-doc-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    home = tmpl;
+    vars.set("DB2_STANDIN_HOME", home.string());
+    tool("create-database TESTDB");
+    tool("add-user TESTDB tester s3cret");
+    ASSERT_EQ(a.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+    a.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  }
+
+  void TearDown() override {
+    disconnect();
+    a.SQLFreeHandle(SQL_HANDLE_ENV, env);
+    fs::remove_all(home);
+  }
+
+  static void tool(const std::string& args) {
+    const std::string cmd = std::string(DB2STANDIN_TOOL) + " " + args + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+
+  std::string message(SQLSMALLINT type, SQLHANDLE h) {
+    SQLCHAR state[6] = {};
+    SQLCHAR text[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    a.SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &length);
+    return reinterpret_cast<char*>(text);
+  }
+
+  SQLRETURN tryConnect() {
+    return tryConnectWith("driver={IBM DB2 ODBC DRIVER};dsn=TESTDB;uid=tester;pwd=s3cret");
+  }
+
+  SQLRETURN tryConnectWith(const std::string& cs) {
+    disconnect();
+    EXPECT_EQ(a.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
+    const SQLRETURN rc = a.SQLDriverConnect(dbc, nullptr, sqlText(cs), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (SQL_SUCCEEDED(rc)) {
+      EXPECT_EQ(a.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
+    }
+    return rc;
+  }
+
+  void connect() { ASSERT_EQ(tryConnect(), SQL_SUCCESS) << message(SQL_HANDLE_DBC, dbc); }
+
+  void disconnect() {
+    if (stmt) a.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    stmt = SQL_NULL_HSTMT;
+    if (dbc) {
+      a.SQLDisconnect(dbc);
+      a.SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+    dbc = SQL_NULL_HDBC;
+  }
+
+  void ok(const std::string& sql) {
+    a.SQLFreeStmt(stmt, SQL_CLOSE);
+    const SQLRETURN rc = a.SQLExecDirect(stmt, sqlText(sql), SQL_NTS);
+    ASSERT_TRUE(rc == SQL_SUCCESS || rc == SQL_NO_DATA) << sql << ": " << message(SQL_HANDLE_STMT, stmt);
+  }
+
+  // Every row as SQL_C_CHAR texts, NULL as "<null>".
+  std::vector<std::vector<std::string>> query(const std::string& sql, int columns) {
+    a.SQLFreeStmt(stmt, SQL_CLOSE);
+    EXPECT_EQ(a.SQLExecDirect(stmt, sqlText(sql), SQL_NTS), SQL_SUCCESS) << sql << ": " << message(SQL_HANDLE_STMT, stmt);
+    std::vector<std::vector<std::string>> out;
+    while (a.SQLFetch(stmt) == SQL_SUCCESS) {
+      std::vector<std::string> row;
+      for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+        char buf[512];
+        SQLLEN ind = 0;
+        a.SQLGetData(stmt, c, SQL_C_CHAR, buf, sizeof buf, &ind);
+        row.push_back(ind == SQL_NULL_DATA ? "<null>" : std::string(buf, static_cast<std::size_t>(ind)));
+      }
+      out.push_back(std::move(row));
+    }
+    return out;
+  }
+};
+
+// "Derivation of code page values" and "How Db2 derives locales": a CLI
+// application that is not a Unicode one gets its text in the application
+// code page: DB2CODEPAGE, else the locale's code set, else (C locale) 819.
+TEST_F(Documented, TextArrivesInTheApplicationCodePage) {
+  {
+    // Written through the admin tool, which speaks UTF-8 to the database.
+    std::FILE* sql = std::fopen((home / "names.sql").c_str(), "w");
+    ASSERT_NE(sql, nullptr);
+    std::fputs("create table names (n varchar(40));\n"
+               "insert into names values ('M\xC3\xBCller'), ('\xE6\x9D\xB1\xE4\xBA\xAC'), ('\xF0\x9F\x98\x80!');\n",
+               sql);
+    std::fclose(sql);
+  }
+  tool("sql TESTDB tester s3cret " + (home / "names.sql").string());
+  const std::vector<std::vector<std::string>> unicode = {
+      {"M\xC3\xBCller"}, {"\xE6\x9D\xB1\xE4\xBA\xAC"}, {"\xF0\x9F\x98\x80!"}};
+  const std::vector<std::vector<std::string>> latin1 = {{"M\xFCller"}, {"\x1A\x1A"}, {"\x1A!"}};
+  struct Case {
+    std::optional<std::string> db2codepage, lcAll;
+    const std::vector<std::vector<std::string>>* expected;
+  } cases[] = {
+      {std::nullopt, std::string("C"), &latin1},        // cron, systemd, env -i
+      {std::nullopt, std::nullopt, &latin1},            // no locale at all
+      {std::nullopt, std::string("C.UTF-8"), &unicode}, // a UTF-8 locale
+      {std::string("1208"), std::string("C"), &unicode},
+      {std::string("819"), std::string("C.UTF-8"), &latin1},
+  };
+  vars.set("LC_CTYPE", std::nullopt);
+  vars.set("LANG", std::nullopt);
+  for (const Case& c : cases) {
+    Environment local;
+    local.set("DB2CODEPAGE", c.db2codepage);
+    local.set("LC_ALL", c.lcAll);
+    connect();
+    EXPECT_EQ(query("select n from names order by rowid", 1), *c.expected)
+        << c.db2codepage.value_or("-") << " " << c.lcAll.value_or("-");
+  }
+  // SQL text comes in the application code page too: a Latin-1 byte is "ü".
+  {
+    Environment local;
+    local.set("DB2CODEPAGE", std::nullopt);
+    local.set("LC_ALL", std::string("C"));
+    connect();
+    ok("insert into names values ('Z\xFC')");
+  }
+  Environment local;
+  local.set("DB2CODEPAGE", std::string("1208"));
+  connect();
+  EXPECT_EQ(query("select n from names where n like 'Z%'", 1), (std::vector<std::vector<std::string>>{{"Z\xC3\xBC"}}));
+  // A code page the stand-in cannot convert to fails the connection as DB2 does.
+  local.set("DB2CODEPAGE", std::string("1252"));
+  EXPECT_EQ(tryConnect(), SQL_ERROR);
+  EXPECT_NE(message(SQL_HANDLE_DBC, dbc).find("SQL0332N"), std::string::npos);
+}
+
+// "SYSCAT.COLUMNS catalog view": GENERATED is 'A', 'D' or blank for every
+// generated column; IDENTITY is 'Y' for the identity column alone.
+// "CREATE TABLE": identity, row-change timestamp and expression columns.
+TEST_F(Documented, GeneratedColumnsInTheCatalogue) {
+  connect();
+  ok("create table gen (id integer not null generated always as identity (start with 10), "
+     "code char(3) not null primary key, qty integer, twice integer generated always as (qty * 2), "
+     "changed timestamp not null generated by default for each row on update as row change timestamp)");
+  ok("create table gen2 (n integer generated by default as identity, v varchar(5), "
+     "stamped timestamp not null generated always for each row on update as row change timestamp)");
+  EXPECT_EQ(query("select tabname, colname, identity, generated from syscat.columns where tabname like 'GEN%' "
+                  "order by tabname, colno", 4),
+            (std::vector<std::vector<std::string>>{{"GEN", "ID", "Y", "A"},
+                                                   {"GEN", "CODE", "N", " "},
+                                                   {"GEN", "QTY", "N", " "},
+                                                   {"GEN", "TWICE", "N", "A"},
+                                                   {"GEN", "CHANGED", "N", "D"},
+                                                   {"GEN2", "N", "Y", "D"},
+                                                   {"GEN2", "V", "N", " "},
+                                                   {"GEN2", "STAMPED", "N", "A"}}));
+  ok("insert into gen (code, qty) values ('a', 4)");
+  const auto before = query("select id, twice, changed from gen", 3);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0][0], "10");
+  EXPECT_EQ(before[0][1], "8");
+  EXPECT_EQ(before[0][2].size(), 26u);
+  ok("update gen set qty = 5, changed = '2001-02-03 04:05:06' where code = 'a'");
+  EXPECT_EQ(query("select twice, changed from gen", 2),
+            (std::vector<std::vector<std::string>>{{"10", "2001-02-03 04:05:06.000000"}}));
+  ok("update gen set qty = 6 where code = 'a'");
+  EXPECT_NE(query("select changed from gen", 1)[0][0], "2001-02-03 04:05:06.000000");
+}
+
+// "Datetime values": TIMESTAMP(p) keeps p fraction digits, 0 to 12, and is
+// described with them.
+TEST_F(Documented, TimestampPrecisionFromZeroToTwelve) {
+  connect();
+  ok("create table ts (t0 timestamp(0), t3 timestamp(3), t6 timestamp, t9 timestamp(9), t12 timestamp(12))");
+  ok("insert into ts values ('2024-01-02-03.04.05.123456789012', '2024-01-02 03:04:05.123456789012', "
+     "'2024-01-02 03:04:05.123456789012', '2024-01-02 03:04:05.1', '2024-01-02 03:04:05.123456789012')");
+  EXPECT_EQ(query("select * from ts", 5),
+            (std::vector<std::vector<std::string>>{{"2024-01-02 03:04:05", "2024-01-02 03:04:05.123",
+                                                    "2024-01-02 03:04:05.123456", "2024-01-02 03:04:05.100000000",
+                                                    "2024-01-02 03:04:05.123456789012"}}));
+  struct Expected {
+    SQLULEN size;
+    SQLSMALLINT digits;
+  } expected[] = {{19, 0}, {23, 3}, {26, 6}, {29, 9}, {32, 12}};
+  for (SQLUSMALLINT c = 1; c <= 5; ++c) {
+    SQLCHAR name[32];
+    SQLSMALLINT nameLength = 0, type = 0, digits = -1, nullable = 0;
+    SQLULEN size = 0;
+    ASSERT_EQ(a.SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable), SQL_SUCCESS);
+    EXPECT_EQ(type, SQL_TYPE_TIMESTAMP);
+    EXPECT_EQ(size, expected[c - 1].size) << name;
+    EXPECT_EQ(digits, expected[c - 1].digits) << name;
+  }
+  EXPECT_EQ(query("select colname, scale from syscat.columns where tabname = 'TS' order by colno", 2),
+            (std::vector<std::vector<std::string>>{{"T0", "0"}, {"T3", "3"}, {"T6", "6"}, {"T9", "9"}, {"T12", "12"}}));
+}
+
+// "SQLGetData function (CLI) - Get data from a column": the indicator of each
+// piece is the length left before it. Where a piece of UTF-8 character data
+// ends is left open by IBM's pages; the stand-in ends it before a character
+// that would not fit whole, for CLOB, DBCLOB and XML alike.
+TEST_F(Documented, PiecesOfCharacterDataEndOnWholeCharacters) {
+  connect();
+  const std::string unit = "a\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80";  // 1, 2, 3 and 4 bytes
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += unit;
+  ok("create table longs (c clob(1k), d dbclob(1k), x xml)");
+  ok("insert into longs values ('" + text + "', '" + text + "', '<r>" + text + "</r>')");
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select c, d, x from longs"), SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  for (SQLUSMALLINT c = 1; c <= 3; ++c) {
+    std::string got;
+    char buf[8];
+    SQLLEN ind = 0;
+    SQLRETURN rc;
+    while ((rc = a.SQLGetData(stmt, c, SQL_C_CHAR, buf, sizeof buf, &ind)) != SQL_NO_DATA) {
+      ASSERT_TRUE(SQL_SUCCEEDED(rc));
+      const std::string piece(buf);
+      // The indicator counts what was left before this piece.
+      const std::size_t total = c == 3 ? text.size() + 7 : text.size();
+      EXPECT_EQ(static_cast<std::size_t>(ind), total - got.size());
+      ASSERT_FALSE(piece.empty());
+      EXPECT_NE(static_cast<unsigned char>(piece.back()) & 0xC0, 0xC0) << "a piece ends inside a character";
+      if (rc == SQL_SUCCESS_WITH_INFO) {
+        EXPECT_LT(piece.size(), sizeof buf);
+      }
+      got += piece;
+    }
+    EXPECT_EQ(got, c == 3 ? "<r>" + text + "</r>" : text) << c;
+  }
+}
+
+// "SYSIBM.SYSVERSIONS catalog table": a row per version; the newest is the
+// one the database runs at, and the CLI reports it.
+TEST_F(Documented, TheNewestVersionRowCounts) {
+  tool("set-version TESTDB 10050000");
+  tool("set-version TESTDB 11050900");
+  connect();
+  EXPECT_EQ(query("select count(*) from sysibm.sysversions", 1), (std::vector<std::vector<std::string>>{{"3"}}));
+  EXPECT_EQ(query("select versionnumber from sysibm.sysversions order by version_timestamp desc fetch first 1 rows only",
+                  1),
+            (std::vector<std::vector<std::string>>{{"11050900"}}));
+  char text[32] = {};
+  a.SQLGetInfo(dbc, SQL_DBMS_VER, text, sizeof text, nullptr);
+  EXPECT_STREQ(text, "11.05.0900");
+}
+
+// "DATABASE CLI/ODBC keyword": DATABASE counts only with PROTOCOL=TCPIP; a
+// catalogued database is reached by its alias (DSN or DBALIAS).
+TEST_F(Documented, DatabaseKeywordOnlyWithTcpip) {
+  struct Case {
+    const char* keywords;
+    SQLRETURN rc;
+  } cases[] = {
+      {"dsn=TESTDB", SQL_SUCCESS},
+      {"dbalias=testdb", SQL_SUCCESS},
+      {"database=TESTDB;hostname=127.0.0.1;port=50000;protocol=TCPIP", SQL_SUCCESS},
+      {"database=TESTDB", SQL_ERROR},
+      {"database=TESTDB;hostname=127.0.0.1;port=50000", SQL_ERROR},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tryConnectWith(std::string(c.keywords) + ";uid=tester;pwd=s3cret"), c.rc) << c.keywords;
+    if (c.rc == SQL_ERROR) {
+      EXPECT_NE(message(SQL_HANDLE_DBC, dbc).find("only with PROTOCOL=TCPIP"), std::string::npos) << c.keywords;
+    }
+  }
+}
+
+}  // namespace
