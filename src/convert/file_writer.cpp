@@ -14,11 +14,13 @@ TEncodingForm EncodingFormOf(const std::string& name) {
     // No name chosen: UTF-8, which the sqlite3 shell reads, rather than
     // UTF-16 without a byte-order mark, which no reader can tell apart.
     if (name.empty()) return {TFileEncoding::Utf8, ""};
-    if (name == "ANSI") return {TFileEncoding::Ansi, ""};
-    if (name == "UTF-8 + BOM") return {TFileEncoding::Utf8, "\xEF\xBB\xBF"};
-    if (name.find("UTF-8") != std::string::npos) return {TFileEncoding::Utf8, ""};
-    if (name == "Unicode") return {TFileEncoding::Utf16LE, "\xFF\xFE"};
-    if (name == "Unicode Big Endian") return {TFileEncoding::Utf16BE, "\xFE\xFF"};
+    // Letter case does not choose the byte form: a hand-written "utf-8"
+    // meaning UTF-16 would give a script that no reader can run.
+    if (SameText(name, "ANSI")) return {TFileEncoding::Ansi, ""};
+    if (SameText(name, "UTF-8 + BOM")) return {TFileEncoding::Utf8, "\xEF\xBB\xBF"};
+    if (UpperCase(name).find("UTF-8") != std::string::npos) return {TFileEncoding::Utf8, ""};
+    if (SameText(name, "Unicode")) return {TFileEncoding::Utf16LE, "\xFF\xFE"};
+    if (SameText(name, "Unicode Big Endian")) return {TFileEncoding::Utf16BE, "\xFE\xFF"};
     return {TFileEncoding::Utf16LE, ""};
 }
 

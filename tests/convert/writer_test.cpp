@@ -440,7 +440,9 @@ TEST_F(Writers, NumbersKeepEveryDigitTheColumnCanHold) {
 
 TEST(FileEncodings, NamesSelectMarkAndByteForm) {
     EXPECT_EQ(EncodingFormOf("UTF-8 + BOM").byteOrderMark, "\xEF\xBB\xBF");
-    EXPECT_EQ(EncodingFormOf("utf-8").encoding, TFileEncoding::Utf16LE);
+    EXPECT_EQ(EncodingFormOf("utf-8").encoding, TFileEncoding::Utf8);
+    EXPECT_EQ(EncodingFormOf("utf-8 + bom").byteOrderMark, "\xEF\xBB\xBF");
+    EXPECT_EQ(EncodingFormOf("unicode big endian").encoding, TFileEncoding::Utf16BE);
     EXPECT_EQ(EncodingFormOf("UTF-8").encoding, TFileEncoding::Utf8);
     EXPECT_EQ(EncodingFormOf("Unicode").byteOrderMark, "\xFF\xFE");
     EXPECT_EQ(EncodingFormOf("Unicode Big Endian").encoding, TFileEncoding::Utf16BE);
