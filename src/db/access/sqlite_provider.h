@@ -13,6 +13,8 @@ namespace tessaport {
 // columns as wide kinds; "EncryptionKey"/"EncryptionAlgorithm" are accepted,
 // but with no encryption library a key or password is not applied: an
 // unencrypted file opens and an encrypted one fails with the engine's message.
+// "BusyTimeout": milliseconds a statement waits for a lock another
+// connection holds (5000 when not set).
 std::unique_ptr<TDBConnection> CreateSqliteConnection();
 
 // The field kind of a declared column type ("VARCHAR(50)", "BIGINT", ...),
