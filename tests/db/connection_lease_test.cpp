@@ -73,7 +73,11 @@ TEST_F(ConnectionLease, OnlyTheHolderThreadRunsStatementsAndOthersAreToldWho) {
     EXPECT_NO_THROW(shared_->ExecSql("insert into t values (1)"));
     EXPECT_FALSE(TConnectionLease::BusyForOthers(*shared_));
 
-    // Handed to a worker, the lease keeps the window's thread out.
+    // Handed to a worker, the lease keeps the window's thread out, from the
+    // moment it is handed off.
+    lease.HandOff();
+    EXPECT_FALSE(TConnectionLease::TryTake(*shared_, "nested"));
+    EXPECT_EQ(ErrorOf([&] { shared_->CreateStatement(); }), busy);
     std::promise<void> handed;
     std::promise<void> finish;
     std::thread worker([&] {

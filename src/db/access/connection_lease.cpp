@@ -203,6 +203,11 @@ TConnectionLease TConnectionLease::Take(TDBConnection& connection, std::string h
     return lease;
 }
 
+void TConnectionLease::HandOff() {
+    if (connection_ == nullptr) return;
+    connection_->Lease().owner.store(std::thread::id(), std::memory_order_release);
+}
+
 void TConnectionLease::UseFromThisThread() {
     if (connection_ == nullptr) return;
     connection_->Lease().owner.store(std::this_thread::get_id(), std::memory_order_release);
@@ -230,8 +235,16 @@ void TConnectionLease::Release() {
     const bool transaction = connection.Connected() && connection.DoInTransaction();
     const bool result = connection.HasOpenResult();
     guard.lock();
-    state.transactionBy = transaction ? holder : std::string();
-    state.resultBy = result ? holder : std::string();
+    // Whoever opened a transaction (or a result) keeps the name while it
+    // stays open, whoever used the connection in between.
+    if (!transaction)
+        state.transactionBy.clear();
+    else if (state.transactionBy.empty())
+        state.transactionBy = holder;
+    if (!result)
+        state.resultBy.clear();
+    else if (state.resultBy.empty())
+        state.resultBy = holder;
     state.holder.clear();
     state.statement.clear();
     state.onCancel = nullptr;

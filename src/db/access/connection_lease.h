@@ -62,6 +62,9 @@ public:
 
     explicit operator bool() const { return connection_ != nullptr; }
     TDBConnection& Connection() const { return *connection_; }
+    // The taking thread gives the connection up to a worker it starts: until
+    // the worker calls UseFromThisThread, no thread may use it.
+    void HandOff();
     // The calling thread uses the connection from now on: a worker the
     // lease was handed to calls it first.
     void UseFromThisThread();
