@@ -188,6 +188,10 @@ void TDBConvertApp::CreateDBObjects() {
     targetKind_ = GetTargetDBKind();
     if (!sourceKind_.empty()) sourceFactory_ = std::make_unique<TDBObjectFactory>(sourceKind_);
     if (!targetKind_.empty()) targetFactory_ = std::make_unique<TDBObjectFactory>(targetKind_);
+    // The names the user knows the databases by, in messages such as "The
+    // Target database is busy: ...".
+    if (sourceFactory_ && sourceFactory_->GetLogon().HasConnection()) sourceFactory_->GetConnection().SetLabel("Source");
+    if (targetFactory_ && targetFactory_->GetLogon().HasConnection()) targetFactory_->GetConnection().SetLabel("Target");
     sourceConvertFactory_ = std::make_unique<TDBConvertObjectFactory>();
     targetConvertFactory_ = std::make_unique<TDBConvertObjectFactory>();
     if (sourceFactory_) sourceConvertFactory_->SetConnection(&sourceFactory_->GetConnection());

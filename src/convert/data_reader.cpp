@@ -101,7 +101,9 @@ void TUniDBReader::OpenFirst(int rows) {
     TLogger& log = TLog::GetGlobalLogger();
     log.Debug("TUniDBReader.OpenFirst");
     log.Debug(sql_);
-    statement_->Close();
+    // A statement of its own each time, on the connection the calling
+    // thread uses now (a run may have its own).
+    NewStatement();
     statement_->SetForwardOnly(true);
     statement_->SetSql(sql_);
     statement_->Open();

@@ -306,8 +306,11 @@ void TUniDBWriter::FinishStatement() {
 }
 
 void TUniDBWriter::ReleaseStatement() {
-    if (connection_ != nullptr && connection_->InTransaction()) connection_->Rollback();
-    if (statement_ && statement_->Prepared()) statement_->Unprepare();
+    // Only a transaction of this writer's is rolled back: without a statement
+    // it started none, and the transaction open on the connection is a
+    // user's.
+    if (statement_ && connection_ != nullptr && connection_->InTransaction()) connection_->Rollback();
+    statement_.reset();
     insertStatement_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "db/access/cli_provider.h"
+#include "db/access/connection_lease.h"
 #include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/access/sqlite_provider.h"
@@ -116,6 +117,8 @@ bool TDBLogon::EnsureConnected() {
     const std::unique_ptr<TDBHelper> helper =
         TRttiUtil::CreateAs<TDBHelper>(QualifiedClassName(kind_, "DBHelper"), "TDBHelper");
     const std::string check = helper->GetCheckSql();
+    const TConnectionLease lease = TConnectionLease::TryTake(*connection_, "Logon");
+    if (!lease) return true;
     bool alive = false;
     if (!check.empty() && connection_->Connected()) {
         try {
@@ -144,8 +147,19 @@ bool TDBLogon::IsConnected() const {
     return connection_ && connection_->Connected();
 }
 
+std::unique_ptr<TDBConnection> TDBLogon::OpenWorkConnection() {
+    std::unique_ptr<TDBConnection> own = CreateConnection(connection_->ProviderName());
+    own->CopySettings(*connection_);
+    own->Connect();
+    options_->AfterConnect(*own);
+    return own;
+}
+
 void TDBLogon::Disconnect() {
-    if (connection_) connection_->Disconnect();
+    if (connection_) {
+        const TConnectionLease lease = TConnectionLease::Take(*connection_, "Logoff");
+        connection_->Disconnect();
+    }
     if (tunnel_) tunnel_->CloseTunnel();
 }
 

@@ -33,13 +33,20 @@ public:
     virtual bool LoginFromIni(const std::string& fileName, const std::string& section);
     // Logon from the command-line parameters.
     virtual bool LoginFromCmd(const TNameValueList& params);
-    // Proves the connection alive, reconnecting when it is not.
+    // Proves the connection alive, reconnecting when it is not. A connection
+    // whose lease someone else holds is in use, so alive.
     virtual bool EnsureConnected();
+    // A new connection to the same database with the same settings (through
+    // the tunnel when there is one), connected: a worker that must not share
+    // the logon's connection runs on it. Fails with the database's message.
+    std::unique_ptr<TDBConnection> OpenWorkConnection();
     // The logon dialog's connect: the options (as the dialog left them) go to
     // the connection and tunnel, the tunnel opens when UseSSH is on, then the
     // connection opens. Errors reach the caller unchanged.
     void Connect();
     virtual bool IsConnected() const;
+    // Fails with the busy text while another thread holds the connection's
+    // lease: whoever logs off first stops what runs on it.
     virtual void Disconnect();
     std::string ConnectionDisplayName() const;
 

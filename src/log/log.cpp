@@ -76,7 +76,9 @@ constexpr std::string_view kCutMarker = "......";
 }  // namespace
 
 void TMemoryLogAppender::Append(const std::string& text) {
-    Put(LogTimeStamp());
+    const std::string stamp = LogTimeStamp();
+    const std::lock_guard guard(mutex_);
+    Put(stamp);
     Put("\t");
     Put(text);
     Put("\r\n");
@@ -114,6 +116,7 @@ std::string TMemoryLogAppender::Ordered() const {
 }
 
 std::string TMemoryLogAppender::GetText() const {
+    const std::lock_guard guard(mutex_);
     if (!overflowed_) return buffer_;
     const size_t keep = buffer_.size() > kCutMarker.size() ? buffer_.size() - kCutMarker.size() : 0;
     std::string text;
@@ -125,15 +128,26 @@ std::string TMemoryLogAppender::GetText() const {
 }
 
 void TMemoryLogAppender::Clear() {
+    const std::lock_guard guard(mutex_);
+    ClearLocked();
+}
+
+void TMemoryLogAppender::ClearLocked() {
     buffer_.clear();
     oldest_ = 0;
     overflowed_ = false;
 }
 
+int TMemoryLogAppender::MaxSize() const {
+    const std::lock_guard guard(mutex_);
+    return maxSize_;
+}
+
 void TMemoryLogAppender::SetMaxSize(int maxSize) {
+    const std::lock_guard guard(mutex_);
     std::string ordered = Ordered();
     const bool overflowed = overflowed_;
-    Clear();
+    ClearLocked();
     maxSize_ = maxSize;
     overflowed_ = overflowed;
     Put(ordered);
@@ -141,20 +155,24 @@ void TMemoryLogAppender::SetMaxSize(int maxSize) {
 }
 
 void TLogger::AddAppender(TLogAppender* appender) {
+    const std::lock_guard guard(mutex_);
     appenders_.push_back(appender);
 }
 
 void TLogger::RemoveAppender(TLogAppender* appender) {
+    const std::lock_guard guard(mutex_);
     std::erase(appenders_, appender);
 }
 
 bool TLogger::IsEnabled(TLogLevel level) const {
+    const std::lock_guard guard(mutex_);
     for (const TLogAppender* appender : appenders_)
         if (level >= appender->Threshold()) return true;
     return false;
 }
 
 void TLogger::Log(TLogLevel level, const std::string& text) {
+    const std::lock_guard guard(mutex_);
     std::string tagged;
     for (TLogAppender* appender : appenders_) {
         if (level < appender->Threshold()) continue;
@@ -170,9 +188,16 @@ std::map<std::string, std::unique_ptr<TLogger>, TTextLess>& LoggerRegistry() {
     return registry;
 }
 
+std::mutex& LoggerRegistryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
+// Loggers are never removed, so a reference handed out stays valid.
 TLogger& TLog::GetLogger(std::string_view name) {
+    const std::lock_guard guard(LoggerRegistryLock());
     auto& registry = LoggerRegistry();
     auto found = registry.find(name);
     if (found == registry.end())
@@ -187,35 +212,41 @@ TLogger& TLog::GetGlobalLogger() {
 namespace {
 
 TMemoryLogAppender& DebugLog() {
-    static TMemoryLogAppender log = [] {
-        TMemoryLogAppender appender;
+    static TMemoryLogAppender* log = [] {
+        static TMemoryLogAppender appender;
         appender.SetMaxSize(TDebugHelper::kMaxSize);
-        return appender;
+        return &appender;
     }();
-    return log;
+    return *log;
 }
 
+// The tally is opened and closed by the window's thread and read by the
+// threads that report a run's errors; it is freed only once the logger no
+// longer hands it messages.
 std::unique_ptr<TMemoryLogAppender>& ErrorTally() {
     static std::unique_ptr<TMemoryLogAppender> tally;
     return tally;
+}
+
+std::mutex& ErrorTallyLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 void DefaultErrorMessage(const std::string& message, const std::string&) {
     std::cerr << message << std::endl;
 }
 
-TErrorMessageHook& ErrorMessageHook() {
-    static TErrorMessageHook hook = DefaultErrorMessage;
+std::atomic<TErrorMessageHook>& ErrorMessageHook() {
+    static std::atomic<TErrorMessageHook> hook = DefaultErrorMessage;
     return hook;
 }
 
 }  // namespace
 
 void TDebugHelper::Install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    TLog::GetGlobalLogger().AddAppender(&DebugLog());
+    static std::once_flag installed;
+    std::call_once(installed, [] { TLog::GetGlobalLogger().AddAppender(&DebugLog()); });
 }
 
 std::string TDebugHelper::GetLog() {
@@ -227,6 +258,7 @@ void TDebugHelper::ClearLog() {
 }
 
 void TExceptionStat::Open() {
+    const std::lock_guard guard(ErrorTallyLock());
     if (ErrorTally()) return;
     ErrorTally() = std::make_unique<TMemoryLogAppender>();
     ErrorTally()->SetThreshold(TLogLevel::Error);
@@ -235,12 +267,14 @@ void TExceptionStat::Open() {
 }
 
 void TExceptionStat::Close() {
+    const std::lock_guard guard(ErrorTallyLock());
     if (!ErrorTally()) return;
     TLog::GetGlobalLogger().RemoveAppender(ErrorTally().get());
     ErrorTally().reset();
 }
 
 bool TExceptionStat::HasErrors() {
+    const std::lock_guard guard(ErrorTallyLock());
     return ErrorTally() && !ErrorTally()->GetText().empty();
 }
 
@@ -251,15 +285,16 @@ void TExceptionStat::ReportErrors(const std::string& message) {
 }
 
 void TExceptionStat::Clear() {
+    const std::lock_guard guard(ErrorTallyLock());
     if (ErrorTally()) ErrorTally()->Clear();
 }
 
 void SetErrorMessageHook(TErrorMessageHook hook) {
-    ErrorMessageHook() = hook ? hook : DefaultErrorMessage;
+    ErrorMessageHook().store(hook ? hook : DefaultErrorMessage);
 }
 
 void ShowErrorMessage(const std::string& message) {
-    ErrorMessageHook()(message, TDebugHelper::GetLog());
+    ErrorMessageHook().load()(message, TDebugHelper::GetLog());
 }
 
 std::string GetAppDataFolder(const std::string& name) {

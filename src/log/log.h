@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,17 +14,19 @@ enum class TLogLevel : unsigned char { Debug = 0, Info = 1, Warn = 2, Error = 3,
 // The tag put in front of every logged message, e.g. "[info]\t".
 const char* LogLevelTag(TLogLevel level);
 
+// Loggers and appenders may be called from any thread: the window's and
+// the workers that run statements and conversions.
 class TLogAppender {
 public:
     virtual ~TLogAppender() = default;
     // Receives the tagged message.
     virtual void Append(const std::string& text) = 0;
 
-    TLogLevel Threshold() const { return threshold_; }
-    void SetThreshold(TLogLevel level) { threshold_ = level; }
+    TLogLevel Threshold() const { return threshold_.load(std::memory_order_relaxed); }
+    void SetThreshold(TLogLevel level) { threshold_.store(level, std::memory_order_relaxed); }
 
 private:
-    TLogLevel threshold_ = TLogLevel::Debug;
+    std::atomic<TLogLevel> threshold_ = TLogLevel::Debug;
 };
 
 // Appends each message as one time-stamped line to a file; an empty file name
@@ -49,15 +53,18 @@ public:
     std::string GetText() const;
     void Clear();
 
-    int MaxSize() const { return maxSize_; }
+    int MaxSize() const;
     // Keeps the newest text that fits the new size.
     void SetMaxSize(int maxSize);
 
 private:
+    // The callers hold the lock.
     void Put(std::string_view text);
     // The kept characters in order, without the marker.
     std::string Ordered() const;
+    void ClearLocked();
 
+    mutable std::mutex mutex_;
     std::string buffer_;
     size_t oldest_ = 0;        // where the ring's oldest character is, once full
     bool overflowed_ = false;  // more than MaxSize characters were appended
@@ -85,6 +92,9 @@ public:
 
 private:
     std::string name_;
+    // Held while a message is handed to the appenders, so that an appender
+    // detached by one thread is no longer in use by another afterwards.
+    mutable std::mutex mutex_;
     std::vector<TLogAppender*> appenders_;
 };
 

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "db/access/connection_lease.h"
+#include "db/access/db_access.h"
 #include "db/db_dictionary.h"
 #include "db/db_object_factory.h"
 #include "db/sql_executor.h"
@@ -103,15 +105,24 @@ void TDBObjectView::Inform(const std::string& text) {
     QMessageBox::information(tree_.window(), tr("Tessaport"), ToQt(text));
 }
 
+TConnectionLease TDBObjectView::LeaseOrSay() {
+    TDBConnection& connection = factory_->GetConnection();
+    TConnectionLease lease = TConnectionLease::TryTake(connection, "the " + connection.Label() + " tree");
+    if (!lease) Inform(TConnectionLease::BusyText(connection));
+    return lease;
+}
+
 void TDBObjectView::RefreshCommand() {
-    LoadNodes();
+    if (factory_ == nullptr) return;
+    if (const TConnectionLease lease = LeaseOrSay()) LoadNodes();
 }
 
 void TDBObjectView::CreateTableCommand() {
     if (factory_ == nullptr) return;
+    if (!LeaseOrSay()) return;
     TNewTableCreator creator;
     creator.Execute(*factory_);
-    LoadNodes();
+    if (const TConnectionLease lease = LeaseOrSay()) LoadNodes();
 }
 
 std::string TDBObjectView::TableOrSay() {
@@ -126,6 +137,8 @@ void TDBObjectView::DropTableCommand() {
     const auto answer = QMessageBox::question(tree_.window(), tr("Confirm"), ToQt("Drop table " + table + "?"),
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) return;
+    const TConnectionLease lease = LeaseOrSay();
+    if (!lease) return;
     executor_->Execute("drop table " + dictionary_->QualifiedTableName(CurrentSchema(), table));
     LoadNodes();
 }
@@ -133,7 +146,12 @@ void TDBObjectView::DropTableCommand() {
 void TDBObjectView::ViewTableStructCommand() {
     const std::string table = TableOrSay();
     if (table.empty()) return;
-    const TTableInfo info = dictionary_->GetTableInfo(CurrentSchema(), table);
+    TTableInfo info;
+    {
+        const TConnectionLease lease = LeaseOrSay();
+        if (!lease) return;
+        info = dictionary_->GetTableInfo(CurrentSchema(), table);
+    }
     const std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory_->GetDBType());
     structDialog_->SetCreator(creator.get());
     structDialog_->PrepareSchemas(*dictionary_);
@@ -208,7 +226,7 @@ void TDBObjectView::SchemaChanged() {
     if (dictionary_ == nullptr || tables_ == nullptr) return;
     tables_->parent()->setText(0, schemaList_.currentText());
     dictionary_->ChosenSchema = FromQt(schemaList_.currentText());
-    LoadNodes();
+    if (const TConnectionLease lease = LeaseOrSay()) LoadNodes();
 }
 
 void TDBObjectView::SelectionChanged() {

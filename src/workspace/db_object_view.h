@@ -15,6 +15,7 @@ class QTreeWidgetItem;
 
 namespace tessaport {
 
+class TConnectionLease;
 class TCreateTableDlg;
 class TDBDictionary;
 class TDBObjectFactory;
@@ -61,6 +62,9 @@ private:
     void Inform(const std::string& text);
     // The selected table, or empty after saying that one is needed.
     std::string TableOrSay();
+    // The connection for the tree's statements, or an empty lease after
+    // saying who holds it.
+    TConnectionLease LeaseOrSay();
     static int LevelOf(const QTreeWidgetItem& item);
 
     QTreeWidget& tree_;

@@ -1,5 +1,6 @@
 #include "workspace/main_form.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -12,6 +13,8 @@
 #include <QToolButton>
 
 #include "app/application.h"
+#include "db/access/db_access.h"
+#include "db/db_logon.h"
 #include "db/db_dictionary.h"
 #include "db/db_helper.h"
 #include "db/db_object_factory.h"
@@ -27,6 +30,7 @@
 #include "workspace/mdi_pager.h"
 #include "workspace/qt_text.h"
 #include "workspace/sql/sql_form.h"
+#include "workspace/sql/statement_runner.h"
 #include "workspace/start_task_dlg.h"
 #include "workspace/support_services.h"
 
@@ -256,9 +260,38 @@ void TMainForm::actLogonExecute() {
                         targetKind + ": " + targetFacade_->ConnectionText()));
 }
 
+bool TMainForm::StopAllAndWait() {
+    for (TDBObjectFactory* factory : {app_.SourceDBObjectFactory(), app_.TargetDBObjectFactory()}) {
+        if (factory == nullptr || !factory->GetLogon().HasConnection()) continue;
+        if (!StopHolderAndWait(this, factory->GetConnection())) return false;
+    }
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!StopAllAndWait()) {
+        event->ignore();
+        return;
+    }
+    formManager_->CloseAll();
+    if (formManager_->PageCount() > 0) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void TMainForm::actLogoffExecute() {
-    if (!sourceFacade_->Logoff()) return;
-    if (!targetFacade_->Logoff()) return;
+    // Nothing may still run on a connection when it closes: its statements'
+    // handles go with it.
+    if (!StopAllAndWait()) return;
+    try {
+        if (!sourceFacade_->Logoff()) return;
+        if (!targetFacade_->Logoff()) return;
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, tr("Tessaport"), ToQt(error.what()));
+        return;
+    }
     SetLoggedOnState(false);
     sourceView_->Clear();
     targetView_->Clear();

@@ -62,6 +62,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Stops what runs on both databases and waits for it, without freezing,
+    // before the child windows close.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildToolbar();
@@ -72,6 +75,9 @@ private:
     void OpenHelpTopic(const std::string& topic);
     // "Source <kind>:" or "Target <kind>:", the start of an SQL window's tab.
     std::string SqlPrefix(const std::string& side) const;
+    // Asks whoever runs a statement on either database to stop and waits for
+    // it; false when the user gave up waiting.
+    bool StopAllAndWait();
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TDBToDB& app_;

@@ -135,7 +135,15 @@ void TMDIPager::RenamePopupTab() {
 
 bool TMDIPager::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
-        if (auto* window = qobject_cast<QMdiSubWindow*>(watched)) ChildClosing(*window);
+        if (auto* window = qobject_cast<QMdiSubWindow*>(watched)) {
+            // The child may refuse (it waited for its statement to stop and
+            // the user gave up): then the window and its tab stay.
+            if (QWidget* child = window->widget(); child != nullptr && !child->close()) {
+                event->ignore();
+                return true;
+            }
+            ChildClosing(*window);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

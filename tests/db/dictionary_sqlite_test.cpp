@@ -236,11 +236,11 @@ public:
     void Disconnect() override {}
     bool Connected() const override { return true; }
     std::string ServerVersion() override { return "11"; }
-    void StartTransaction() override {}
-    void Commit() override {}
-    void Rollback() override {}
-    bool InTransaction() const override { return false; }
-    std::unique_ptr<TDBStatement> CreateStatement() override { throw TError("no statements"); }
+    void DoStartTransaction() override {}
+    void DoCommit() override {}
+    void DoRollback() override {}
+    bool DoInTransaction() const override { return false; }
+    std::unique_ptr<TDBStatement> DoCreateStatement() override { throw TError("no statements"); }
 
     TNameValueList lastRestrictions;
 

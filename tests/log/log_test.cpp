@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "log/log.h"
 #include "platform/error.h"
@@ -37,6 +41,52 @@ TEST(Logger, ThresholdsDecideWhichAppendersReceiveAMessage) {
     logger.RemoveAppender(&info);
     logger.Info("gone");
     EXPECT_EQ(info.lines.size(), 3u);
+}
+
+// Workers and the window log at once, while the window reads the debug log
+// and attaches and detaches appenders: every line arrives whole, exactly
+// once, and a capped log keeps its exact size.
+TEST(Logger, ManyThreadsLogWhileAppendersAreReadAttachedAndDetached) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 2000;
+    TLogger logger("threads");
+    TMemoryLogAppender all;
+    TMemoryLogAppender capped;
+    capped.SetMaxSize(1024);
+    logger.AddAppender(&all);
+    logger.AddAppender(&capped);
+    std::atomic<bool> writing = true;
+    std::thread window([&] {
+        while (writing) {
+            TMemoryLogAppender passing;
+            logger.AddAppender(&passing);
+            const std::string text = capped.GetText();
+            EXPECT_TRUE(text.size() < 1024u || text.size() == 1024u);
+            logger.IsEnabled(TLogLevel::Info);
+            logger.RemoveAppender(&passing);
+        }
+    });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&logger, t] {
+            for (int i = 0; i < kLines; ++i) logger.Info("w" + std::to_string(t) + "-" + std::to_string(i));
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    writing = false;
+    window.join();
+
+    const std::string text = all.GetText();
+    std::set<std::string> seen;
+    const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\t\[info\]\t(w\d-\d+)\r)");
+    std::istringstream lines(text);
+    for (std::string row; std::getline(lines, row);) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(row, match, line)) << row;
+        EXPECT_TRUE(seen.insert(match[1]).second) << match[1];
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
+    EXPECT_EQ(capped.GetText().size(), 1024u);
 }
 
 TEST(Logger, RegistryComparesNamesWithoutCase) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,12 +17,14 @@
 #include <string>
 #include <thread>
 
+#include "db/access/db_access.h"
 #include "platform/user_folders.h"
 #include "wizard/run/convert_dlg.h"
 #include "wizard/run/posted_display.h"
 #include "wizard/session_save_dlg.h"
 #include "wizard/support/wizard_fixture.h"
 #include "workspace/batch/batch_file_dialog.h"
+#include "workspace/sql/sql_form.h"
 #include "workspace/start_task_dlg.h"
 
 namespace tessaport::test {
@@ -162,6 +165,49 @@ TEST_F(WizardRun, StopEndsTheRunBeforeTheNextRowAndKeepsTheConvertedRows) {
     EXPECT_EQ(Scalar(*other, "pragma integrity_check"), "ok");
     EXPECT_NO_THROW(other->ExecSql("insert into ORDERS values (-1, 'x')"));
     EXPECT_FALSE(target_.Connection().InTransaction());
+}
+
+// The run writes through a connection of its own: an SQL window's open
+// transaction on the target is neither joined nor rolled back. While that
+// transaction holds the file, the run waits for it, then names the window;
+// once it is committed, the run goes through.
+TEST_F(WizardRun, TheRunHasConnectionsOfItsOwnAndNamesTheWindowThatLocksTheTarget) {
+    TDBConnection& shared = target_.Connection();
+    shared.SetLabel("Target");
+    shared.SetOption("BusyTimeout", "300");
+    target_.Exec("CREATE TABLE ORDERS (ORDER_ID INTEGER, CUSTOMER_NAME TEXT)");
+    target_.Exec("CREATE TABLE NOTES (N INTEGER)");
+    auto session = e2e::TableToTable("BENCH", "ORDERS", {"ORDER_ID", "CUSTOMER_NAME"}, "ORDERS",
+                                     {{"ORDER_ID", "", "", false}, {"CUSTOMER_NAME", "", "", false}}, "Replace");
+    session->MiscOptions().LogFile = target_.Path("run.log");
+    const std::string file = target_.Path("replace.uld");
+    session->SaveToFile(file);
+
+    TSqlForm window(target_.Factory());
+    window.setWindowTitle("SQL 2");
+    window.SetSqlText("begin; insert into NOTES values (1)");
+    QEventLoop loop;
+    QObject::connect(&window, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+    window.actRunSqlExecute();
+    if (window.Running()) loop.exec();
+    ASSERT_TRUE(shared.InTransaction()) << window.InfoText();
+
+    auto wizard = OnSummary("TableToTable", file);
+    Click(wizard->SummaryPage(), "btnNext");
+    EXPECT_TRUE(Contains(Output(*wizard),
+                         "database is locked. The Target database has an open transaction in 'SQL 2': commit or roll "
+                         "it back there."))
+        << Output(*wizard);
+    EXPECT_TRUE(shared.InTransaction());
+    shared.Commit();
+    EXPECT_EQ(Scalar(shared, "select count(*) from NOTES"), "1");
+
+    const std::string rows = Scalar(UDBGlobalStore::sourceFactory->GetConnection(), "select count(*) from BENCH.ORDERS");
+    Click(wizard->RunPage(), "btnBack");
+    Click(wizard->SummaryPage(), "btnNext");
+    EXPECT_EQ(TotalRecords(Output(*wizard)), std::stoll(rows)) << Output(*wizard);
+    EXPECT_EQ(Scalar(shared, "select count(*) from ORDERS"), rows);
+    EXPECT_FALSE(shared.InTransaction());
 }
 
 TEST_F(WizardRun, ClosingDuringARunAsksThenStopsItAndWaitsForIt) {

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
+#include "db/access/connection_lease.h"
 #include "db/access/db_access.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
@@ -201,6 +203,66 @@ TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
     EXPECT_EQ(form_->FormManager().PageCount(), 0);
     // The captions set at logon stay.
     EXPECT_EQ(tabs.tabText(0).toStdString(), "DB2 (Source)");
+}
+
+// A statement made slow on purpose runs in an SQL window while the tree
+// is refreshed, then the window is left by Log Off, by closing its tab or by
+// closing the main window: the tree says who holds the connection, and the
+// leaving stops the statement and waits for it (the window's events handled
+// meanwhile) before anything closes.
+TEST_F(MainWindow, LeavingUnderARunningStatementStopsItFirst) {
+    struct Case {
+        const char* name;
+        bool source;
+        const char* leave;
+    };
+    const Case cases[] = {
+        {"Log Off, Target", false, "logoff"},
+        {"Log Off, Source", true, "logoff"},
+        {"close the tab", false, "tab"},
+        {"close the main window", true, "main"},
+    };
+    const std::string slowTarget =
+        "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c";
+    const std::string slowSource =
+        "select count(*) from BENCH.ORDERS a, BENCH.ORDERS b, BENCH.ORDERS c, BENCH.ORDERS d, BENCH.ORDERS e";
+    for (const Case& c : cases) {
+        form_ = std::make_unique<TMainForm>(*app_);
+        LogOn();
+        form_->show();
+        TDBConnection& connection =
+            (c.source ? app_->SourceDBObjectFactory() : app_->TargetDBObjectFactory())->GetConnection();
+        TSqlForm* sql = c.source ? form_->ViewSourceData(slowSource) : form_->ViewTargetData(slowTarget);
+        ASSERT_NE(sql, nullptr) << c.name;
+        ASSERT_TRUE(sql->Running()) << c.name;
+        const std::string holder = TabCaptions().first().toStdString();
+
+        const auto told = test::AnswerNextMessageBox();
+        TDBObjectView& view = c.source ? form_->SourceView() : form_->TargetView();
+        view.RefreshCommand();
+        EXPECT_EQ(told->text, "The " + std::string(c.source ? "Source" : "Target") +
+                                  " database is busy: a statement is running in '" + holder + "'.")
+            << c.name;
+
+        const auto started = std::chrono::steady_clock::now();
+        if (std::string(c.leave) == "logoff") {
+            form_->actLogoffExecute();
+            EXPECT_EQ(form_->windowTitle().toStdString(), "Tessaport -- Not Logged On") << c.name;
+            EXPECT_FALSE(connection.Connected()) << c.name;
+        } else if (std::string(c.leave) == "tab") {
+            form_->FormManager().CloseAll();
+            EXPECT_TRUE(connection.Connected()) << c.name;
+        } else {
+            EXPECT_TRUE(form_->close()) << c.name;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << c.name;
+        EXPECT_EQ(form_->FormManager().PageCount(), 0) << c.name;
+        EXPECT_FALSE(TConnectionLease::Held(connection)) << c.name;
+        QApplication::processEvents();
+        form_.reset();
+        for (TDBObjectFactory* factory : {app_->SourceDBObjectFactory(), app_->TargetDBObjectFactory()})
+            factory->GetLogon().Disconnect();
+    }
 }
 
 TEST_F(MainWindow, TabsCloseToTheRightNeighbourAndRenameKeepsBlanks) {

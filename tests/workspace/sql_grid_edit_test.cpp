@@ -294,12 +294,13 @@ TEST_F(SqlGridEdit, AnEditWaitsWhileAnotherWindowRunsOnTheConnection) {
     Type(editing, 0, 2, "later");
 
     TSqlForm busy(*sqlite_);
+    busy.setWindowTitle("SQL 2");
     busy.SetSqlText("with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
     QEventLoop loop;
     QObject::connect(&busy, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
     busy.actRunSqlExecute();
     ASSERT_TRUE(busy.Running());
-    EXPECT_EQ(Click(editing, "nbPost"), "Another statement is still running on this database.");
+    EXPECT_EQ(Click(editing, "nbPost"), "The SQLite database is busy: a statement is running in 'SQL 2'.");
     // The edit is kept for a later post.
     EXPECT_EQ(Cell(editing, 0, 2), "later");
     EXPECT_TRUE(Command(editing, "nbPost").isEnabled());

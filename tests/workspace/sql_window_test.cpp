@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -294,7 +295,9 @@ TEST_F(SqlWindowTest, FormManagerOpensSqlWindowsUnderTheirTabs) {
 }
 
 TEST_F(SqlWindowTest, ASecondWindowWaitsWhileTheConnectionIsBusy) {
+    sqlite_->GetConnection().SetLabel("Target");
     TSqlForm first(*sqlite_);
+    first.setWindowTitle("SQL 2");
     TSqlForm second(*sqlite_);
     second.SetSqlText("select * from employees");
     Run(second);
@@ -309,7 +312,7 @@ TEST_F(SqlWindowTest, ASecondWindowWaitsWhileTheConnectionIsBusy) {
     EXPECT_FALSE(second.Result()->canFetchMore());
     second.actRunSqlExecute();
     EXPECT_FALSE(second.Running());
-    EXPECT_EQ(second.InfoText(), "Another statement is still running on this database.");
+    EXPECT_EQ(second.InfoText(), "The Target database is busy: a statement is running in 'SQL 2'.");
     first.actStopExecute();
     if (first.Running()) loop.exec();
     EXPECT_EQ(fetched, 3);
@@ -368,6 +371,52 @@ TEST_F(SqlWindowTest, StopCancelsALongStatementAndTheConnectionStaysUsable) {
         Run(form);
         ASSERT_NE(form.Result(), nullptr) << c.name << ": " << form.InfoText();
         EXPECT_EQ(form.Result()->rowCount(), 1) << c.name;
+    }
+}
+
+// "Last record" reads the whole result while the window keeps answering; a
+// run started or the window closed meanwhile ends the reading cleanly.
+TEST_F(SqlWindowTest, AResultClosedWhileLastRecordReadsItEndsTheReading) {
+    struct Case {
+        const char* name;
+        std::function<void(TSqlForm&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"run again", [](TSqlForm& form) { form.actRunSqlExecute(); }},
+        {"close", [](TSqlForm& form) { form.close(); }},
+    };
+    for (const Case& c : cases) {
+        TSqlForm form(*sqlite_);
+        form.show();
+        // Every row takes a moment: reading them all takes long enough to be
+        // interrupted.
+        form.SetSqlText(
+            "with recursive n(x) as (select 1 union all select x + 1 from n where x < 3000) select x, "
+            "(with recursive m(y) as (select x union all select y + 1 from m where y < x + 3000) select count(*) "
+            "from m) from n");
+        Run(form);
+        ASSERT_NE(form.Result(), nullptr) << c.name << ": " << form.InfoText();
+        bool called = false;
+        QTimer::singleShot(0, &form, [&] {
+            called = true;
+            c.meanwhile(form);
+        });
+        form.findChild<QAction*>("nbLast")->trigger();
+        EXPECT_TRUE(called) << c.name;
+        Wait(std::chrono::milliseconds(100));
+        if (form.Running()) {
+            QEventLoop loop;
+            QObject::connect(&form, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (std::string(c.name) == "close") {
+            EXPECT_FALSE(form.isVisible()) << c.name;
+            EXPECT_EQ(form.Result(), nullptr) << c.name;
+        } else {
+            ASSERT_NE(form.Result(), nullptr) << c.name;
+            // The new result shows its first rows; the old one's reading ended.
+            EXPECT_LT(form.Result()->rowCount(), 3000) << c.name;
+        }
     }
 }
 

@@ -586,16 +586,6 @@ public:
     bool Connected() const override { return connected_; }
     std::string ServerVersion() override { return InfoText(SQL_DBMS_VER); }
 
-    void StartTransaction() override {
-        Check(api().SetConnectAttr(Dbc(), SQL_ATTR_AUTOCOMMIT, IntPointer(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
-        inTransaction_ = true;
-    }
-    void Commit() override { EndTransaction(SQL_COMMIT); }
-    void Rollback() override { EndTransaction(SQL_ROLLBACK); }
-    bool InTransaction() const override { return inTransaction_; }
-
-    std::unique_ptr<TDBStatement> CreateStatement() override { return std::make_unique<TCliStatement>(*this); }
-
     // SQLCancel on every statement handle of the connection; the running one
     // then fails with the driver's message. Handles come and go on the
     // connection's own thread, so the list is guarded.
@@ -624,6 +614,16 @@ public:
 
 protected:
     std::unique_ptr<TDBRows> QueryMetadata(TMetaKind kind, const TNameValueList& restrictions) override;
+    void DoStartTransaction() override {
+        Check(api().SetConnectAttr(Dbc(), SQL_ATTR_AUTOCOMMIT, IntPointer(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+        inTransaction_ = true;
+    }
+    void DoCommit() override { EndTransaction(SQL_COMMIT); }
+    void DoRollback() override { EndTransaction(SQL_ROLLBACK); }
+    bool DoInTransaction() const override { return inTransaction_; }
+
+    std::unique_ptr<TDBStatement> DoCreateStatement() override { return std::make_unique<TCliStatement>(*this); }
+
 
 private:
     void Check(SQLRETURN rc) {

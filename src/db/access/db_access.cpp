@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "db/access/cli_provider.h"
+#include "db/access/connection_lease.h"
 #include "db/access/memory_rows.h"
 #include "db/access/sqlite_provider.h"
 #include "platform/error.h"
@@ -90,11 +91,14 @@ std::optional<TDBDateTime> TDBRows::DateTime(int index) {
 // ------------------------------------------------------------ TDBStatement
 
 TDBStatement::TDBStatement(TDBConnection& connection) : connection_(&connection) {
+    const std::lock_guard guard(connection.Lease().mutex);
     connection.statements_.push_back(this);
 }
 
 TDBStatement::~TDBStatement() {
-    if (connection_ != nullptr) std::erase(connection_->statements_, this);
+    if (connection_ == nullptr) return;
+    const std::lock_guard guard(connection_->Lease().mutex);
+    std::erase(connection_->statements_, this);
 }
 
 TDBConnection& TDBStatement::Connection() const {
@@ -215,15 +219,12 @@ int64_t TDBStatement::RecordCount() {
 
 // ----------------------------------------------------------- TDBConnection
 
-TDBConnection::~TDBConnection() {
-    for (TDBStatement* statement : statements_) statement->connection_ = nullptr;
-}
-
 bool TDBConnection::OptionIsTrue(std::string_view name) const {
     return StrToBoolDef(options_.Value(name), false);
 }
 
 void TDBConnection::ReleaseStatements() {
+    const std::lock_guard guard(Lease().mutex);
     for (TDBStatement* statement : statements_) statement->ReleaseHandles();
 }
 
@@ -238,11 +239,13 @@ void TDBConnection::ExecSql(std::string_view sql) {
 bool TDBConnection::IsCompleteStatement(std::string_view) const { return true; }
 
 std::unique_ptr<TDBRows> TDBConnection::Metadata(std::string_view kind, const TNameValueList& restrictions) {
-    if (!Connected()) throw TError("Not connected");
-    if (SameText(kind, "Tables")) return QueryMetadata(TMetaKind::Tables, restrictions);
-    if (SameText(kind, "Columns")) return QueryMetadata(TMetaKind::Columns, restrictions);
-    if (SameText(kind, "Indexes")) return QueryMetadata(TMetaKind::Indexes, restrictions);
-    if (SameText(kind, "IndexColumns")) return QueryMetadata(TMetaKind::IndexColumns, restrictions);
+    TDBConnection& connection = Routed();
+    if (!connection.Connected()) throw TError("Not connected");
+    connection.CheckUse();
+    if (SameText(kind, "Tables")) return connection.QueryMetadata(TMetaKind::Tables, restrictions);
+    if (SameText(kind, "Columns")) return connection.QueryMetadata(TMetaKind::Columns, restrictions);
+    if (SameText(kind, "Indexes")) return connection.QueryMetadata(TMetaKind::Indexes, restrictions);
+    if (SameText(kind, "IndexColumns")) return connection.QueryMetadata(TMetaKind::IndexColumns, restrictions);
     throw TError("Unknown metadata kind: " + std::string(kind));
 }
 

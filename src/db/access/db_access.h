@@ -223,11 +223,18 @@ private:
 };
 
 class TDBScript;
+struct TLeaseState;
 
 // One connection to a database, created for a provider name.
+//
+// A connection is used by one thread at a time. Whoever runs SQL on it from
+// a thread of its own first takes its lease (connection_lease.h); while a
+// lease is held, statements, metadata queries and transactions started by
+// any other thread fail with the busy text. A worker that must not share the
+// connection at all routes it to a connection of its own (TConnectionRoute).
 class TDBConnection {
 public:
-    TDBConnection() = default;
+    TDBConnection();
     virtual ~TDBConnection();
     TDBConnection(const TDBConnection&) = delete;
     TDBConnection& operator=(const TDBConnection&) = delete;
@@ -245,6 +252,14 @@ public:
     const std::string& UserName() const { return userName_; }
     void SetPassword(std::string_view value) { password_ = value; }
     const std::string& Password() const { return password_; }
+    // Server, port, database, user, password and provider options of another
+    // connection of the same provider.
+    void CopySettings(const TDBConnection& other);
+
+    // What the user calls this database in messages ("Source", "Target");
+    // the provider name until set.
+    void SetLabel(std::string_view label);
+    std::string Label() const;
 
     // Provider options by name with text values ("UseUnicode",
     // "ForceCreateDatabase", "EncryptionKey", ...).
@@ -260,10 +275,10 @@ public:
     virtual bool Connected() const = 0;
     virtual std::string ServerVersion() = 0;
 
-    virtual void StartTransaction() = 0;
-    virtual void Commit() = 0;
-    virtual void Rollback() = 0;
-    virtual bool InTransaction() const = 0;
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
     // Asks the statement running on this connection to stop; it then fails
     // with the database's message and the connection stays usable. The one
     // call that may come from another thread than the one running it.
@@ -272,11 +287,11 @@ public:
     // A run of many small transactions begins or ends (a writer committing
     // every so many rows). Meanwhile a provider may make each commit cheaper
     // as long as every commit stays atomic and the file consistent; called
-    // outside a transaction. Nothing by default.
-    virtual void BeginBulkWrite() {}
-    virtual void EndBulkWrite() {}
+    // outside a transaction.
+    void BeginBulkWrite();
+    void EndBulkWrite();
 
-    virtual std::unique_ptr<TDBStatement> CreateStatement() = 0;
+    std::unique_ptr<TDBStatement> CreateStatement();
     std::unique_ptr<TDBScript> CreateScript();
     // Runs one statement without a result.
     void ExecSql(std::string_view sql);
@@ -301,14 +316,37 @@ public:
     // (false inside a trigger body); used to split scripts.
     virtual bool IsCompleteStatement(std::string_view sql) const;
 
+    // The lease's bookkeeping (connection_lease.h).
+    TLeaseState& Lease() const { return *lease_; }
+    // Fails with the busy text when another thread holds the lease.
+    void CheckUse() const;
+    // Another connection to the same database whose user keeps it locked
+    // (an open transaction or a result still being read), said as a
+    // sentence for a "database is locked" message; empty when none is known.
+    std::string LockHolderText() const;
+
 protected:
     enum class TMetaKind { Tables, Columns, Indexes, IndexColumns };
     virtual std::unique_ptr<TDBRows> QueryMetadata(TMetaKind kind, const TNameValueList& restrictions) = 0;
+    virtual std::unique_ptr<TDBStatement> DoCreateStatement() = 0;
+    virtual void DoStartTransaction() = 0;
+    virtual void DoCommit() = 0;
+    virtual void DoRollback() = 0;
+    virtual bool DoInTransaction() const = 0;
+    virtual void DoBeginBulkWrite() {}
+    virtual void DoEndBulkWrite() {}
     // Tells every live statement to drop its handles.
     void ReleaseStatements();
 
 private:
     friend class TDBStatement;
+    friend class TConnectionLease;
+    // This connection, or the one the calling thread routed it to.
+    TDBConnection& Routed();
+    const TDBConnection& Routed() const;
+    // Whether a statement's result is open and not yet read to its end.
+    bool HasOpenResult() const;
+
     std::vector<TDBStatement*> statements_;
     std::string server_;
     int port_ = 0;
@@ -316,6 +354,23 @@ private:
     std::string userName_;
     std::string password_;
     TNameValueList options_;
+    std::unique_ptr<TLeaseState> lease_;
+};
+
+// While it lives, the thread that made it runs everything it asks of
+// `shared` on `own` instead: its statements, metadata queries and
+// transactions. A worker of the window that must not share a connection
+// with the window (a conversion) opens one of its own from the same logon
+// and routes the logon's connection to it; the code it runs stays unaware.
+class TConnectionRoute {
+public:
+    TConnectionRoute(TDBConnection& shared, TDBConnection& own);
+    ~TConnectionRoute();
+    TConnectionRoute(const TConnectionRoute&) = delete;
+    TConnectionRoute& operator=(const TConnectionRoute&) = delete;
+
+private:
+    TDBConnection& shared_;
 };
 
 // What a script does after a statement failed.

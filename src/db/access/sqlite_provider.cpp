@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "db/access/memory_rows.h"
 #include "platform/error.h"
@@ -159,7 +163,9 @@ public:
             sqlite3_close_v2(db);
             throw TError(message + ": " + Database());
         }
-        sqlite3_busy_timeout(db, 5000);
+        const std::optional<int64_t> timeout = ParseInt(Trim(Option("BusyTimeout")));
+        busyTimeoutMs_ = timeout && *timeout >= 0 ? static_cast<int>(*timeout) : kDefaultBusyTimeoutMs;
+        sqlite3_busy_handler(db, &TSqliteConnection::BusyWait, this);
         // An unreadable (for example encrypted) file fails here, not later.
         char* error = nullptr;
         if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
@@ -174,22 +180,43 @@ public:
     void Disconnect() override {
         if (db_ == nullptr) return;
         ReleaseStatements();
-        EndBulkWrite();
+        DoEndBulkWrite();
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
 
     bool Connected() const override { return db_ != nullptr; }
     std::string ServerVersion() override { return sqlite3_libversion(); }
-    // sqlite3_interrupt is the engine's one call made for another thread.
+    // sqlite3_interrupt is the engine's one call made for another thread;
+    // it does not end a wait for another connection's lock, the flag does.
     void Cancel() override {
+        cancelled_.store(true, std::memory_order_relaxed);
         if (sqlite3* db = db_; db != nullptr) sqlite3_interrupt(db);
     }
 
-    void StartTransaction() override { Exec("BEGIN"); }
-    void Commit() override { Exec("COMMIT"); }
-    void Rollback() override { Exec("ROLLBACK"); }
-    bool InTransaction() const override { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+    // A statement that needs a lock another connection holds waits for it
+    // (five seconds, or the option "BusyTimeout" in milliseconds) as long as
+    // nobody cancels, then fails with the engine's "database is locked".
+    static int BusyWait(void* data, int count) {
+        constexpr int kStepMs = 20;
+        auto* connection = static_cast<TSqliteConnection*>(data);
+        // A cancel from before this wait was meant for something else.
+        if (count == 0) connection->cancelled_.store(false, std::memory_order_relaxed);
+        if (connection->cancelled_.load(std::memory_order_relaxed) || count * kStepMs >= connection->busyTimeoutMs_)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+        return 1;
+    }
+    // The engine's message, and for a lock held elsewhere who holds it.
+    std::string ErrorText() const {
+        std::string message = sqlite3_errmsg(Handle());
+        if (sqlite3_errcode(db_) == SQLITE_BUSY || sqlite3_errcode(db_) == SQLITE_LOCKED) {
+            if (const std::string holder = LockHolderText(); !holder.empty()) message += ". " + holder;
+        }
+        return message;
+    }
+
+    bool InTransactionNow() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
     // A commit in rollback-journal mode with synchronous=FULL waits for
     // several fsyncs; with a thousand commits per million rows that waiting
@@ -198,8 +225,8 @@ public:
     // file stays consistent after a crash, and only checkpoints wait for the
     // disk. The former journal mode and synchronous level come back at the
     // end (which checkpoints and removes the log).
-    void BeginBulkWrite() override {
-        if (db_ == nullptr || bulk_ || InTransaction()) return;
+    void DoBeginBulkWrite() override {
+        if (db_ == nullptr || bulk_ || InTransactionNow()) return;
         bulk_ = true;
         restoreJournal_.clear();
         restoreSynchronous_.clear();
@@ -217,8 +244,8 @@ public:
             }
         }
     }
-    void EndBulkWrite() override {
-        if (db_ == nullptr || !bulk_ || InTransaction()) return;
+    void DoEndBulkWrite() override {
+        if (db_ == nullptr || !bulk_ || InTransactionNow()) return;
         bulk_ = false;
         if (!restoreSynchronous_.empty()) {
             sqlite3_exec(db_, ("PRAGMA synchronous=" + restoreSynchronous_).c_str(), nullptr, nullptr, nullptr);
@@ -232,7 +259,6 @@ public:
         restoreCheckpoint_.clear();
     }
 
-    std::unique_ptr<TDBStatement> CreateStatement() override { return std::make_unique<TSqliteStatement>(*this); }
 
     bool IsCompleteStatement(std::string_view sql) const override {
         const std::string text = std::string(sql) + ";";
@@ -247,15 +273,15 @@ public:
 
 protected:
     std::unique_ptr<TDBRows> QueryMetadata(TMetaKind kind, const TNameValueList& restrictions) override;
+    std::unique_ptr<TDBStatement> DoCreateStatement() override { return std::make_unique<TSqliteStatement>(*this); }
+    void DoStartTransaction() override { Exec("BEGIN"); }
+    void DoCommit() override { Exec("COMMIT"); }
+    void DoRollback() override { Exec("ROLLBACK"); }
+    bool DoInTransaction() const override { return InTransactionNow(); }
 
 private:
     void Exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(Handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
-            sqlite3_free(error);
-            throw TError(message);
-        }
+        if (sqlite3_exec(Handle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw TError(ErrorText());
     }
     // Runs a query with text parameters ?1, ?2, ... and returns its rows.
     std::vector<std::vector<std::optional<std::string>>> Query(const std::string& sql,
@@ -276,6 +302,9 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    std::atomic<bool> cancelled_ = false;
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+    int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
     bool bulk_ = false;
     std::string restoreJournal_;
     std::string restoreSynchronous_;
@@ -286,7 +315,7 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection& connection)
     : TDBStatement(connection), connection_(connection) {}
 
 void TSqliteStatement::Fail() {
-    const std::string message = sqlite3_errmsg(connection_.Handle());
+    const std::string message = connection_.ErrorText();
     if (stmt_ != nullptr) sqlite3_reset(stmt_);
     active_ = false;
     eof_ = true;

@@ -13,6 +13,8 @@ namespace tessaport {
 // columns as wide kinds. The engine here has no cipher: a password (other
 // than blanks) is refused with kSqlitePasswordRefused rather than ignored,
 // which would open or even create the file unencrypted.
+// "BusyTimeout": milliseconds a statement waits for a lock another
+// connection holds (5000 when not set).
 std::unique_ptr<TDBConnection> CreateSqliteConnection();
 
 inline constexpr const char* kSqlitePasswordRefused =

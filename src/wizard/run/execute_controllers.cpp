@@ -3,9 +3,11 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPalette>
+#include <QTimer>
 
 #include <exception>
 
+#include "db/access/db_access.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "log/log.h"
@@ -33,6 +35,7 @@ TConvertSessionExecuteController::~TConvertSessionExecuteController() {
     // The wizard waits for its run before it ends; this is the last guard.
     if (worker_.joinable()) {
         executor_.Stop();
+        CancelWork(true);
         worker_.join();
     }
 }
@@ -59,11 +62,27 @@ void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
     executor_.SetSession(session);
 }
 
+bool TConvertSessionExecuteController::OpenWorkConnections() {
+    work_.clear();
+    for (TDBObjectFactory* factory : {context_.sourceFactory, context_.targetFactory}) {
+        if (factory == nullptr) continue;
+        TDBLogon& logon = factory->GetLogon();
+        if (!logon.EnsureConnected()) return false;
+        if (!logon.HasConnection()) continue;
+        try {
+            work_.push_back({&logon.GetConnection(), logon.OpenWorkConnection(), factory == context_.targetFactory});
+        } catch (const std::exception& error) {
+            work_.clear();
+            ShowErrorMessage(error.what());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TConvertSessionExecuteController::Run() {
     if (Session() == nullptr || IsRunning()) return false;
-    for (TDBObjectFactory* factory : {context_.sourceFactory, context_.targetFactory}) {
-        if (factory != nullptr && !factory->GetLogon().EnsureConnected()) return false;
-    }
+    if (!OpenWorkConnections()) return false;
     outputer_.SetLogFile(Session()->MiscOptions().LogFile);
     outputer_.ClearOutput();
     outputer_.OutputText("Converting...");
@@ -74,11 +93,18 @@ bool TConvertSessionExecuteController::Run() {
     poster_.Start();
     worker_ = std::thread([this] {
         bool result = false;
-        try {
-            result = executor_.Execute();
-        } catch (const std::exception& error) {
-            // Execute reports its own failures; nothing may escape a thread.
-            TLog::GetGlobalLogger().Error(std::string("TConvertSessionExecuteController.Run: ") + error.what());
+        {
+            // Everything the session runs on a logon's connection runs on
+            // the run's own one.
+            std::vector<std::unique_ptr<TConnectionRoute>> routes;
+            for (const TWorkConnection& work : work_)
+                routes.push_back(std::make_unique<TConnectionRoute>(*work.shared, *work.own));
+            try {
+                result = executor_.Execute();
+            } catch (const std::exception& error) {
+                // Execute reports its own failures; nothing may escape a thread.
+                TLog::GetGlobalLogger().Error(std::string("TConvertSessionExecuteController.Run: ") + error.what());
+            }
         }
         result_ = result;
         done_ = true;
@@ -93,6 +119,8 @@ void TConvertSessionExecuteController::WaitForEnd() {
     QEventLoop loop;
     while (!done_) loop.processEvents(QEventLoop::WaitForMoreEvents);
     if (worker_.joinable()) worker_.join();
+    cancelAgain_.reset();
+    work_.clear();
     poster_.Stop();
 }
 
@@ -100,9 +128,29 @@ bool TConvertSessionExecuteController::IsRunning() const {
     return !done_;
 }
 
+void TConvertSessionExecuteController::CancelWork(bool target) {
+    for (const TWorkConnection& work : work_)
+        if (target || !work.target) work.own->Cancel();
+}
+
 void TConvertSessionExecuteController::Stop() {
     if (!IsRunning()) return;
     executor_.Stop();
+    // An open, count or fetch running on the source ends now rather than
+    // when it would have; a cancel that came between two statements is lost,
+    // so it is repeated until the run ends. The target is cancelled only
+    // when the run has not ended half a second later: between two rows the
+    // run ends by itself and keeps the rows written since the last commit,
+    // which an interrupted insert would roll back.
+    CancelWork(false);
+    if (cancelAgain_ == nullptr) {
+        cancelTicks_ = 0;
+        cancelAgain_ = std::make_unique<QTimer>();
+        QObject::connect(cancelAgain_.get(), &QTimer::timeout, [this] {
+            if (IsRunning()) CancelWork(++cancelTicks_ >= 3);
+        });
+        cancelAgain_->start(200);
+    }
     poster_.FlushNow();
 }
 

@@ -4,6 +4,7 @@
 #include <QTableWidget>
 
 #include "db/db_dictionary.h"
+#include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "platform/error.h"
 #include "session/convert_type_options.h"
@@ -14,6 +15,7 @@
 #include "wizard/framework/wizard_class_registry.h"
 #include "wizard/framework/area_parts.h"
 #include "wizard/framework/page_events.h"
+#include "workspace/sql/statement_runner.h"
 
 namespace tessaport {
 
@@ -106,7 +108,17 @@ TSourceOptions& TSourceItemController::SourceOptions() const {
 }
 
 bool TSourceItemController::RefreshSample(QWidget* focus) {
-    const bool read = RunShowingFailure(focus, [this] { SourceOptions().AfterLoad(); });
+    const bool read = RunShowingFailure(focus, [this, focus] {
+        TDBObjectFactory* factory = Context().sourceFactory;
+        if (factory == nullptr || !factory->GetLogon().HasConnection()) {
+            SourceOptions().AfterLoad();
+            return;
+        }
+        // The sample (a query runs whole, with its count) can take long: it
+        // is read off the window's thread, with Stop.
+        RunBehindStop(focus, factory->GetConnection(), "the wizard", "Reading the source sample",
+                      [this](const std::atomic<bool>&) { SourceOptions().AfterLoad(); });
+    });
     // What a failed read left behind is no sample.
     if (!read) {
         SourceOptions().ColumnNames.clear();

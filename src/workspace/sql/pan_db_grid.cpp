@@ -6,10 +6,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStyledItemDelegate>
 
 #include "db/access/db_access.h"
 #include "workspace/sql/sql_result_model.h"
+#include "workspace/sql/statement_runner.h"
 
 namespace tessaport {
 
@@ -132,16 +134,28 @@ void TPanDBGrid::RowClicked(int row) {
 }
 
 bool TPanDBGrid::FetchAll() {
-    if (model_ == nullptr) return true;
+    if (model_ == nullptr || model_->AllFetched()) return true;
+    const QPointer<TSqlResultModel> model = model_;
     fetching_ = true;
     stopFetch_ = false;
-    while (!stopFetch_ && model_->canFetchMore()) {
-        model_->fetchMore();
-        emit FetchProgress();
-        QApplication::processEvents();
+    std::string failure;
+    try {
+        RunBehindStop(this, model->Connection(), holder_, "Reading every row of the result",
+                      [this, &model](const std::atomic<bool>& stop) {
+                          model->ReadRest([this, &stop] { return stop || stopFetch_; });
+                      });
+    } catch (const std::exception& error) {
+        failure = error.what();
     }
     fetching_ = false;
-    return model_->AllFetched();
+    // The window keeps its result while the rows are read: neither a new run
+    // nor closing replaces it before the reading has ended.
+    if (model == nullptr || model != model_) return false;
+    model->ShowRead();
+    emit FetchProgress();
+    if (!failure.empty() && !stopFetch_ && failure.rfind("Stopped by the user", 0) != 0)
+        QMessageBox::critical(this, tr("Tessaport"), QString::fromStdString(failure));
+    return !stopFetch_ && failure.empty() && model->AllFetched();
 }
 
 std::string TPanDBGrid::CopyText() {

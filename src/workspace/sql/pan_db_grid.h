@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,11 +42,14 @@ public:
     // first read every row of the result. Empty when stopped or nothing to
     // copy.
     std::string CopyText();
-    // Reads the rest of the result, keeping the window alive; false when
-    // stopped.
+    // Reads the rest of the result on a thread of its own, the window alive
+    // behind a dialog with Stop; false when stopped, failed (the failure is
+    // shown), or when the result was closed meanwhile.
     bool FetchAll();
     void StopFetch() { stopFetch_ = true; }
     bool Fetching() const { return fetching_; }
+    // Whose reading it is, for whoever waits for the connection meanwhile.
+    void SetHolderName(std::string name) { holder_ = std::move(name); }
     // Puts the text into the cell being edited; false when no cell is.
     bool PasteIntoEditor(const QString& text);
     // The open cell editor, or null.
@@ -68,8 +72,9 @@ private:
     TSqlResultModel* model_ = nullptr;
     TDBGridSelectOptions options_;
     int indicatorWidth_ = 30;
-    bool stopFetch_ = false;
+    std::atomic<bool> stopFetch_ = false;
     bool fetching_ = false;
+    std::string holder_ = "SQL window";
     QPointer<QLineEdit> editor_;
 };
 

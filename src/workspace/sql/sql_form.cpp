@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/access/connection_lease.h"
 #include "db/access/db_access.h"
 #include "db/db_dictionary.h"
 #include "db/db_object_factory.h"
@@ -36,6 +37,7 @@
 #include "workspace/sql/sql_mru_list.h"
 #include "workspace/sql/sql_result_model.h"
 #include "workspace/sql/sql_row_writer.h"
+#include "workspace/sql/statement_runner.h"
 #include "workspace/sql/text_viewer_form.h"
 
 namespace tessaport {
@@ -52,7 +54,6 @@ struct TSqlRunResult {
 namespace {
 
 constexpr const char* kStoppedText = "Stopped by the user: the statement was cancelled.";
-constexpr const char* kBusyText = "Another statement is still running on this database.";
 constexpr int kMaxColumnWidth = 200;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -77,7 +78,8 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
       ui_(std::make_unique<Ui::TSqlForm>()),
       factory_(&factory),
       mruList_(std::make_unique<TSqlMruList>()),
-      textViewer_(std::make_unique<TTextViewerForm>(this)) {
+      textViewer_(std::make_unique<TTextViewerForm>(this)),
+      runner_(std::make_unique<TStatementRunner>()) {
     ui_->setupUi(this);
     SetupSqlEditor(*ui_->edtSql);
     ui_->edtSql->setMinimumHeight(150);
@@ -129,13 +131,21 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
 }
 
 TSqlForm::~TSqlForm() {
-    if (worker_.joinable()) {
-        stopRequested_ = true;
-        factory_->GetConnection().Cancel();
-        worker_.join();
-        SetConnectionBusy(factory_->GetConnection(), false);
-    }
+    // The run ends before the result and the window it reports to go.
+    runner_.reset();
     CloseResult();
+}
+
+bool TSqlForm::Running() const {
+    return runner_ != nullptr && runner_->Running();
+}
+
+std::string TSqlForm::HolderName() const {
+    // The tab's caption is the frame's title; a window of its own has one.
+    for (const QWidget* widget : {static_cast<const QWidget*>(parentWidget()), static_cast<const QWidget*>(this)}) {
+        if (widget != nullptr && !widget->windowTitle().isEmpty()) return FromQt(widget->windowTitle());
+    }
+    return "SQL window";
 }
 
 void TSqlForm::SetFactory(TDBObjectFactory& factory) {
@@ -177,14 +187,14 @@ void TSqlForm::BuildNavigator() {
     connect(nbCancel_, &QAction::triggered, this, &TSqlForm::CancelEdits);
     connect(add("nbRefresh", tr("Refresh data"), QStyle::SP_BrowserReload), &QAction::triggered, this, [this] {
         // A row being edited is written before the result is read again.
-        if (running_ || lastSql_.empty() || !PostEdits()) return;
+        if (Running() || lastSql_.empty() || !PostEdits()) return;
         Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
     });
 }
 
 void TSqlForm::UpdateNavigator() {
     const bool editable = model_ != nullptr && model_->Editable();
-    const bool idle = !running_;
+    const bool idle = !Running();
     const bool browsing = editable && model_->EditState() == TSqlResultModel::TEditState::Browse;
     const bool onRow = model_ != nullptr && ui_->SqlGrid->currentIndex().isValid();
     nbInsert_->setEnabled(idle && browsing);
@@ -200,8 +210,11 @@ void TSqlForm::UpdateNavigator() {
 }
 
 bool TSqlForm::CanWrite() {
-    if (!running_ && !ui_->SqlGrid->Fetching() && !ConnectionBusy(factory_->GetConnection())) return true;
-    QMessageBox::critical(this, tr("Tessaport"), tr(kBusyText));
+    TDBConnection& connection = factory_->GetConnection();
+    if (!Running() && !ui_->SqlGrid->Fetching() && !TConnectionLease::BusyForOthers(connection)) return true;
+    QMessageBox::critical(this, tr("Tessaport"),
+                          ToQt(Running() ? "The statement of this window is still running."
+                                         : TConnectionLease::BusyText(connection)));
     return false;
 }
 
@@ -315,7 +328,12 @@ void TSqlForm::AddInfoLine(const QString& line) {
 void TSqlForm::CloseResult() {
     ui_->SqlGrid->SetResult(nullptr);
     model_.reset();
-    statement_.reset();
+    // Freeing a statement uses its connection, which another window's run
+    // may hold just now.
+    if (statement_ != nullptr) {
+        TDBConnection& connection = statement_->Connection();
+        TConnectionLease::Retire(connection, std::move(statement_));
+    }
     fetched_->clear();
     UpdateNavigator();
 }
@@ -333,7 +351,7 @@ void TSqlForm::UpdateFetched() {
 }
 
 void TSqlForm::actRunSqlExecute() {
-    if (running_) return;
+    if (Running()) return;
     totalAffected_ = 0;
     elapsed_.start();
     status_->clear();
@@ -360,9 +378,16 @@ std::string TSqlForm::AskValue(const std::string& name) {
 }
 
 void TSqlForm::Execute(const std::string& sql, bool countRecords) {
+    if (ui_->SqlGrid->Fetching()) {
+        // The reading of the old result ends first, then this run starts.
+        ui_->SqlGrid->StopFetch();
+        QMetaObject::invokeMethod(
+            this, [this, sql, countRecords] { Execute(sql, countRecords); }, Qt::QueuedConnection);
+        return;
+    }
     TDBConnection& connection = factory_->GetConnection();
-    if (ConnectionBusy(connection)) {
-        ui_->memInfo->setPlainText(tr(kBusyText));
+    if (TConnectionLease::BusyForOthers(connection)) {
+        ui_->memInfo->setPlainText(ToQt(TConnectionLease::BusyText(connection)));
         SetInfoColour(Qt::red);
         ShowGrid(false);
         return;
@@ -396,18 +421,10 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
     if (editSource_.Editable()) text = editSource_.sql;
 
     CloseResult();
-    ++runNumber_;
-    running_ = true;
-    stopRequested_ = false;
-    SetConnectionBusy(connection, true);
-    ui_->actRunSql->setEnabled(false);
-    ui_->actStop->setEnabled(true);
-    UpdateNavigator();
-    status_->setText(tr("Running..."));
-
-    worker_ = std::thread([this, &connection, text = std::move(text), query, counting] {
-        auto result = std::make_shared<TSqlRunResult>();
-        result->counting = counting;
+    auto result = std::make_shared<TSqlRunResult>();
+    result->counting = counting;
+    const std::string shown = text;
+    auto work = [this, &connection, result, text = std::move(text), query, counting](const std::atomic<bool>& stop) {
         try {
             result->statement = connection.CreateStatement();
             TDBStatement& statement = *result->statement;
@@ -421,8 +438,8 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
                 TDBScript script(connection);
                 script.SetSql(text);
                 script.SetDataSet(&statement);
-                script.SetErrorHandler([this](const std::string& failed, const std::string& message) {
-                    if (stopRequested_) return TScriptErrorAction::Fail;
+                script.SetErrorHandler([this, &stop](const std::string& failed, const std::string& message) {
+                    if (stop) return TScriptErrorAction::Fail;
                     QMetaObject::invokeMethod(
                         this,
                         [this, failed, message] {
@@ -458,22 +475,32 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
                 try {
                     result->recordCount = statement.RecordCount();
                 } catch (const std::exception& e) {
-                    if (stopRequested_ || !IsCountFailure(e.what())) throw;
+                    if (stop || !IsCountFailure(e.what())) throw;
                     result->counting = false;
                 }
             }
         } catch (const std::exception& e) {
             result->error = e.what();
         }
-        result->stopped = stopRequested_;
-        QMetaObject::invokeMethod(this, [this, result] { Finished(result); }, Qt::QueuedConnection);
-    });
+        result->stopped = stop;
+    };
+    std::string busy;
+    disconnect(runner_.get(), &TStatementRunner::Finished, this, nullptr);
+    connect(runner_.get(), &TStatementRunner::Finished, this, [this, result] { Finished(result); });
+    ui_->SqlGrid->SetHolderName(HolderName());
+    if (!runner_->Start(connection, HolderName(), shown, std::move(work), &busy)) {
+        ui_->edtSql->viewport()->unsetCursor();
+        ui_->memInfo->setPlainText(ToQt(busy));
+        SetInfoColour(Qt::red);
+        return;
+    }
+    ui_->actRunSql->setEnabled(false);
+    ui_->actStop->setEnabled(true);
+    UpdateNavigator();
+    status_->setText(tr("Running..."));
 }
 
 void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
-    if (worker_.joinable()) worker_.join();
-    SetConnectionBusy(factory_->GetConnection(), false);
-    running_ = false;
     ui_->actRunSql->setEnabled(true);
     ui_->actStop->setEnabled(false);
     ui_->edtSql->viewport()->unsetCursor();
@@ -535,22 +562,9 @@ void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
 
 void TSqlForm::actStopExecute() {
     if (ui_->SqlGrid->Fetching()) ui_->SqlGrid->StopFetch();
-    if (!running_) return;
-    stopRequested_ = true;
+    if (!Running()) return;
     status_->setText(tr("Stopping..."));
-    factory_->GetConnection().Cancel();
-    // A cancel that came before the statement reached the database is lost;
-    // asking again until the run ends catches that.
-    auto* again = new QTimer(this);
-    connect(again, &QTimer::timeout, this, [this, again, run = runNumber_] {
-        if (running_ && run == runNumber_) {
-            factory_->GetConnection().Cancel();
-            return;
-        }
-        again->stop();
-        again->deleteLater();
-    });
-    again->start(200);
+    runner_->Stop();
 }
 
 void TSqlForm::RunModal() {
@@ -575,12 +589,20 @@ void TSqlForm::showEvent(QShowEvent* event) {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
-    if (worker_.joinable()) {
-        stopRequested_ = true;
-        factory_->GetConnection().Cancel();
-        worker_.join();
-        SetConnectionBusy(factory_->GetConnection(), false);
-        running_ = false;
+    if (ui_->SqlGrid->Fetching()) {
+        // The fetch loop is below on the stack: it ends first, then the
+        // window closes.
+        ui_->SqlGrid->StopFetch();
+        event->ignore();
+        QWidget* window = parentWidget() != nullptr ? parentWidget() : this;
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // The run is stopped and waited for without freezing the window; the
+    // user may give up waiting, and the window stays.
+    if (!runner_->StopAndWait(this)) {
+        event->ignore();
+        return;
     }
     CloseResult();
     QWidget::closeEvent(event);
@@ -628,7 +650,7 @@ void TSqlForm::actCopyGridExecute() {
     ui_->SqlGrid->viewport()->setCursor(Qt::WaitCursor);
     ui_->actStop->setEnabled(true);
     const std::string text = ui_->SqlGrid->CopyText();
-    ui_->actStop->setEnabled(running_);
+    ui_->actStop->setEnabled(Running());
     ui_->SqlGrid->viewport()->unsetCursor();
     if (current.isValid()) ui_->SqlGrid->setCurrentIndex(current);
     UpdateFetched();

@@ -4,11 +4,9 @@
 
 #include <QElapsedTimer>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "workspace/sql/sql_edit_source.h"
 
@@ -26,12 +24,14 @@ class TDBStatement;
 class TPanDBGrid;
 class TSqlMruList;
 class TSqlResultModel;
+class TStatementRunner;
 class TTextViewerForm;
 struct TSqlRunResult;
 
 // The window in which the user types and runs SQL on one database: a query
 // shows its rows in the grid, other statements what they affected. A run
-// goes on a worker thread so the window stays alive and can stop it.
+// goes on a worker thread under the connection's lease, so the window stays
+// alive and can stop it; closing the window stops the run and waits for it.
 class TSqlForm : public QWidget {
     Q_OBJECT
 public:
@@ -48,7 +48,9 @@ public:
     // As a top-level window of its own: runs the text, then shows modally.
     void RunModal();
 
-    bool Running() const { return running_; }
+    bool Running() const;
+    // The name the user knows the window by: its tab's caption.
+    std::string HolderName() const;
     TPanDBGrid& Grid();
     TSqlResultModel* Result() const { return model_.get(); }
     std::string InfoText() const;
@@ -100,10 +102,7 @@ private:
     std::unique_ptr<TSqlResultModel> model_;
     QLabel* status_ = nullptr;
     QLabel* fetched_ = nullptr;
-    std::thread worker_;
-    std::atomic<bool> stopRequested_ = false;
-    bool running_ = false;
-    int runNumber_ = 0;
+    std::unique_ptr<TStatementRunner> runner_;
     int64_t totalAffected_ = 0;
     QElapsedTimer elapsed_;
     std::string lastSql_;

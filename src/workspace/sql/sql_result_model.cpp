@@ -3,8 +3,8 @@
 #include <QColor>
 
 #include <algorithm>
-#include <set>
 
+#include "db/access/connection_lease.h"
 #include "db/access/db_access.h"
 #include "workspace/qt_text.h"
 #include "workspace/sql/sql_row_writer.h"
@@ -14,26 +14,10 @@ namespace tessaport {
 namespace {
 const std::string kEmpty;
 
-std::set<const TDBConnection*>& BusyConnections() {
-    static std::set<const TDBConnection*> busy;
-    return busy;
-}
-
 bool IsBytes(TFieldType kind) {
     return kind == TFieldType::ftBytes || IsBinaryBlob(kind);
 }
 }  // namespace
-
-void SetConnectionBusy(const TDBConnection& connection, bool busy) {
-    if (busy)
-        BusyConnections().insert(&connection);
-    else
-        BusyConnections().erase(&connection);
-}
-
-bool ConnectionBusy(const TDBConnection& connection) {
-    return BusyConnections().count(&connection) != 0;
-}
 
 std::string TSqlResultModel::Hex(std::string_view bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -83,28 +67,50 @@ bool TSqlResultModel::AllFetched() const {
 }
 
 bool TSqlResultModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !AllFetched() && !ConnectionBusy(statement_.Connection());
+    return !parent.isValid() && !AllFetched() && !TConnectionLease::BusyForOthers(statement_.Connection());
 }
 
 void TSqlResultModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
-    const int columns = statement_.FieldCount();
+    const TConnectionLease lease = TConnectionLease::TryTake(statement_.Connection(), "the result grid");
+    if (!lease) return;
     std::vector<TRow> block;
     block.reserve(kFetchBlock);
-    while (block.size() < kFetchBlock && !statement_.Eof()) {
-        TRow row(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            if (!statement_.IsNull(c)) row[static_cast<size_t>(c)].emplace(statement_.Text(c));
-        }
-        block.push_back(std::move(row));
-        statement_.Next();
-    }
+    while (block.size() < kFetchBlock && !statement_.Eof()) block.push_back(ReadRow());
     if (block.empty()) return;
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(block.size()) - 1);
     for (TRow& row : block) rows_.push_back(std::move(row));
     endInsertRows();
     emit FetchedChanged();
+}
+
+TSqlResultModel::TRow TSqlResultModel::ReadRow() {
+    const int columns = statement_.FieldCount();
+    TRow row(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        if (!statement_.IsNull(c)) row[static_cast<size_t>(c)].emplace(statement_.Text(c));
+    }
+    statement_.Next();
+    return row;
+}
+
+void TSqlResultModel::ReadRest(const std::function<bool()>& stopped) {
+    while (statement_.Active() && !statement_.Eof() && !stopped()) read_.push_back(ReadRow());
+}
+
+void TSqlResultModel::ShowRead() {
+    if (read_.empty()) return;
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(read_.size()) - 1);
+    for (TRow& row : read_) rows_.push_back(std::move(row));
+    endInsertRows();
+    read_.clear();
+    emit FetchedChanged();
+}
+
+TDBConnection& TSqlResultModel::Connection() const {
+    return statement_.Connection();
 }
 
 const TDBFieldDef& TSqlResultModel::Field(int column) const {

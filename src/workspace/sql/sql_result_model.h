@@ -17,15 +17,11 @@ class TDBStatement;
 class TSqlRowWriter;
 struct TDBFieldDef;
 
-// Connections with a statement running on a worker thread. A connection
-// serves one thread at a time, so while it is busy no other run starts on it
-// and no grid reads more rows from it. Window thread only.
-void SetConnectionBusy(const TDBConnection& connection, bool busy);
-bool ConnectionBusy(const TDBConnection& connection);
-
 // The rows of an open result, read from its cursor only as the grid needs
 // them: the view asks for more as it scrolls, so a result of a million rows
-// shows its first rows at once and holds only what was scrolled to.
+// shows its first rows at once and holds only what was scrolled to. Each
+// block is read under the connection's lease; while another thread holds
+// it, no more rows are read.
 class TSqlResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,6 +38,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
+    // Reading the rest of a large result off the window's thread: ReadRest
+    // reads every row left into a store of its own, on the thread that
+    // holds the connection's lease, until stopped() says so; ShowRead, on the
+    // window's thread afterwards, shows what was read.
+    void ReadRest(const std::function<bool()>& stopped);
+    void ShowRead();
+    TDBConnection& Connection() const;
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // An edited cell holds its text until the row is posted; an empty text
@@ -93,9 +96,12 @@ private:
     void SetEditState(TEditState state, int row);
     void RowChanged(int row);
 
+    TRow ReadRow();
+
     TDBStatement& statement_;
     int64_t recordCount_;
     std::vector<TRow> rows_;
+    std::vector<TRow> read_;
     int highlightColumn_ = -1;
     bool highlightAll_ = false;
     std::unique_ptr<TSqlRowWriter> writer_;

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace tessaport {
@@ -25,13 +26,22 @@ public:
 
     // Reads the rest of the result.
     void FetchAll();
+    // The same off the window's thread: ReadRest reads every row left into
+    // a store of its own on the thread that holds the connection's lease,
+    // until stopped() says so; ShowRead, on the window's thread afterwards,
+    // shows them.
+    void ReadRest(const std::function<bool()>& stopped);
+    void ShowRead();
 
 private:
+    std::vector<QString> ReadRow();
+
     TDBRows& rows_;
     int blockRows_;
     std::vector<QString> headers_;
     // Null values are kept as null strings, shown empty.
     std::vector<std::vector<QString>> values_;
+    std::vector<std::vector<QString>> read_;
 };
 
 }  // namespace tessaport

@@ -1,6 +1,7 @@
 #include "workspace/tree/view_data_form.h"
 
 #include <QHeaderView>
+#include <QMessageBox>
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "db/db_object_factory.h"
 #include "ui_view_data_form.h"
 #include "workspace/qt_text.h"
+#include "workspace/sql/statement_runner.h"
 #include "workspace/tree/fetching_rows_model.h"
 
 namespace tessaport {
@@ -16,6 +18,7 @@ namespace tessaport {
 namespace {
 constexpr int kBlockRows = 50;
 constexpr int kWidestColumn = 200;
+constexpr const char* kHolder = "View Data";
 }  // namespace
 
 TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TViewDataForm>()) {
@@ -25,11 +28,7 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent), ui_(std::make_u
     connect(ui_->btnFirst, &QToolButton::clicked, this, [this] { MoveTo(0); });
     connect(ui_->btnPrior, &QToolButton::clicked, this, [this] { MoveTo(ui_->grdData->currentIndex().row() - 1); });
     connect(ui_->btnNext, &QToolButton::clicked, this, [this] { MoveTo(ui_->grdData->currentIndex().row() + 1); });
-    connect(ui_->btnLast, &QToolButton::clicked, this, [this] {
-        if (model_ == nullptr) return;
-        model_->FetchAll();
-        MoveTo(model_->rowCount() - 1);
-    });
+    connect(ui_->btnLast, &QToolButton::clicked, this, &TViewDataForm::LastRecord);
     if (parent != nullptr) move(parent->window()->geometry().center() - rect().center());
 }
 
@@ -45,20 +44,55 @@ void TViewDataForm::SetFactory(TDBObjectFactory& factory) {
     query_->SetFetchRows(kBlockRows);
 }
 
+QWidget* TViewDataForm::WaitParent() {
+    return isVisible() || parentWidget() == nullptr ? static_cast<QWidget*>(this) : parentWidget();
+}
+
+// The query and its count run off the window's thread, with Stop.
 void TViewDataForm::OpenData(const std::string& sql) {
     CloseData();
     query_->SetSql(sql);
-    query_->SetQueryRecCount(factory_->GetDictionary().CanUseRecordCount(sql));
-    query_->Open();
+    int64_t count = -1;
+    RunBehindStop(WaitParent(), query_->Connection(), kHolder, sql, [this, &sql, &count](const std::atomic<bool>&) {
+        query_->SetQueryRecCount(factory_->GetDictionary().CanUseRecordCount(sql));
+        query_->Open();
+        if (!query_->QueryRecCount()) return;
+        try {
+            count = query_->RecordCount();
+        } catch (const std::exception&) {
+            query_->SetQueryRecCount(false);
+        }
+    });
     model_ = std::make_unique<TFetchingRowsModel>(*query_, kBlockRows);
     // The first block now, so the columns are sized by it; the grid asks
     // for the next ones as it scrolls.
     model_->fetchMore();
     ui_->grdData->setModel(model_.get());
-    ShowCount();
+    ShowCount(count);
     ui_->grdData->resizeColumnsToContents();
     for (int column = 0; column < model_->columnCount(); ++column)
         if (ui_->grdData->columnWidth(column) > kWidestColumn) ui_->grdData->setColumnWidth(column, kWidestColumn);
+}
+
+// The rest of the rows are read off the window's thread, with Stop; the
+// window cannot close meanwhile, so the result stays.
+void TViewDataForm::LastRecord() {
+    if (model_ == nullptr || reading_) return;
+    reading_ = true;
+    stopReading_ = false;
+    try {
+        RunBehindStop(WaitParent(), query_->Connection(), kHolder, query_->Sql(), [this](const std::atomic<bool>& stop) {
+            model_->ReadRest([this, &stop] { return stop || stopReading_; });
+        });
+        reading_ = false;
+    } catch (const std::exception& error) {
+        reading_ = false;
+        model_->ShowRead();
+        QMessageBox::warning(this, tr("Tessaport"), ToQt(error.what()));
+        return;
+    }
+    model_->ShowRead();
+    MoveTo(model_->rowCount() - 1);
 }
 
 void TViewDataForm::CloseData() {
@@ -73,14 +107,18 @@ void TViewDataForm::ShowData(const std::string& sql) {
     CloseData();
 }
 
-void TViewDataForm::ShowCount() {
-    ui_->txtCount->clear();
-    if (!query_->QueryRecCount()) return;
-    try {
-        ui_->txtCount->setText(QString::number(query_->RecordCount()) + " Records");
-    } catch (const std::exception&) {
-        query_->SetQueryRecCount(false);
+void TViewDataForm::done(int result) {
+    if (reading_) {
+        stopReading_ = true;
+        QMetaObject::invokeMethod(this, [this, result] { done(result); }, Qt::QueuedConnection);
+        return;
     }
+    QDialog::done(result);
+}
+
+void TViewDataForm::ShowCount(int64_t count) {
+    ui_->txtCount->clear();
+    if (query_->QueryRecCount() && count >= 0) ui_->txtCount->setText(QString::number(count) + " Records");
 }
 
 void TViewDataForm::MoveTo(int row) {

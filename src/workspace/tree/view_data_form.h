@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,18 +34,26 @@ public:
     void OpenData(const std::string& sql);
     void CloseData();
 
+    // While the rest of the rows are read, closing stops the reading and
+    // closes once it has ended.
+    void done(int result) override;
+
     std::string CountText() const;
     // Rows read from the database so far.
     int FetchedRows() const;
 
 private:
-    void ShowCount();
+    void ShowCount(int64_t count);
     void MoveTo(int row);
+    void LastRecord();
+    QWidget* WaitParent();
 
     std::unique_ptr<Ui::TViewDataForm> ui_;
     TDBObjectFactory* factory_ = nullptr;
     std::unique_ptr<TDBStatement> query_;
     std::unique_ptr<TFetchingRowsModel> model_;
+    bool reading_ = false;
+    std::atomic<bool> stopReading_ = false;
 };
 
 }  // namespace tessaport
