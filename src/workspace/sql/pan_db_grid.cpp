@@ -133,15 +133,50 @@ void TPanDBGrid::RowClicked(int row) {
 
 bool TPanDBGrid::FetchAll() {
     if (model_ == nullptr) return true;
+    if (fetching_) return false;
     fetching_ = true;
     stopFetch_ = false;
-    while (!stopFetch_ && model_->canFetchMore()) {
+    emit FetchingChanged(true);
+    while (!stopFetch_ && model_ != nullptr && model_->canFetchMore()) {
         model_->fetchMore();
         emit FetchProgress();
         QApplication::processEvents();
     }
     fetching_ = false;
-    return model_->AllFetched();
+    emit FetchingChanged(false);
+    return model_ != nullptr && model_->AllFetched();
+}
+
+void TPanDBGrid::keyPressEvent(QKeyEvent* event) {
+    if (model_ != nullptr && state() != QAbstractItemView::EditingState) {
+        if (event->matches(QKeySequence::SelectAll)) {
+            SetMode(TGridSelectMode::All, options_.column, options_.row);
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+            event->accept();
+            const int column = std::max(0, currentIndex().column());
+            if (FetchAll() && model_ != nullptr && model_->rowCount() > 0)
+                setCurrentIndex(model_->index(model_->rowCount() - 1, column));
+            return;
+        }
+        if (event->key() == Qt::Key_Escape && fetching_) {
+            StopFetch();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TPanDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid() || (options_.mode != TGridSelectMode::None && options_.mode != TGridSelectMode::Cell))
+        return;
+    if (options_.mode == TGridSelectMode::Cell && options_.column == current.column() && options_.row == current.row())
+        return;
+    SetMode(TGridSelectMode::Cell, current.column(), current.row());
 }
 
 std::string TPanDBGrid::CopyText() {
