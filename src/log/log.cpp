@@ -195,6 +195,21 @@ TMemoryLogAppender& DebugLog() {
     return log;
 }
 
+std::string& FirstErrorText() {
+    static std::string text;
+    return text;
+}
+
+// The newest errors, and the first one since the last clear, which a
+// capped tally may have dropped.
+class TErrorTally : public TMemoryLogAppender {
+public:
+    void Append(const std::string& text) override {
+        if (FirstErrorText().empty()) FirstErrorText() = text.substr(text.find('\t') + 1);
+        TMemoryLogAppender::Append(text);
+    }
+};
+
 std::unique_ptr<TMemoryLogAppender>& ErrorTally() {
     static std::unique_ptr<TMemoryLogAppender> tally;
     return tally;
@@ -228,7 +243,7 @@ void TDebugHelper::ClearLog() {
 
 void TExceptionStat::Open() {
     if (ErrorTally()) return;
-    ErrorTally() = std::make_unique<TMemoryLogAppender>();
+    ErrorTally() = std::make_unique<TErrorTally>();
     ErrorTally()->SetThreshold(TLogLevel::Error);
     ErrorTally()->SetMaxSize(kMaxSize);
     TLog::GetGlobalLogger().AddAppender(ErrorTally().get());
@@ -238,6 +253,7 @@ void TExceptionStat::Close() {
     if (!ErrorTally()) return;
     TLog::GetGlobalLogger().RemoveAppender(ErrorTally().get());
     ErrorTally().reset();
+    FirstErrorText().clear();
 }
 
 bool TExceptionStat::HasErrors() {
@@ -246,12 +262,20 @@ bool TExceptionStat::HasErrors() {
 
 void TExceptionStat::ReportErrors(const std::string& message) {
     if (!HasErrors()) return;
-    ShowErrorMessage(message);
+    // The first error says the cause (a refused row's database message);
+    // the ones after it are mostly its consequences.
+    const std::string first = FirstError();
+    ShowErrorMessage(first.empty() ? message : message + "\n\n" + first);
     Clear();
 }
 
 void TExceptionStat::Clear() {
     if (ErrorTally()) ErrorTally()->Clear();
+    FirstErrorText().clear();
+}
+
+std::string TExceptionStat::FirstError() {
+    return FirstErrorText();
 }
 
 void SetErrorMessageHook(TErrorMessageHook hook) {
