@@ -53,7 +53,7 @@ public:
     void ShowStartDialog();
     // The wizard and session commands by session kind (TableToTable,
     // QueryToTable, TableSetToTableSet, TableSetToTable); a file opens the
-    // saved session.
+    // saved session. An empty kind offers session files of every kind.
     void RunWizard(const std::string& kind, const std::string& sessionFile = {});
     void OpenSessionCommand(const std::string& kind);
     // An SQL window on the source (target) database running the text.
@@ -62,9 +62,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Unsaved SQL in the child windows is offered for saving first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildToolbar();
+    // Shortcuts and keys that have no menu item of their own.
+    void BuildKeyboard();
     void ConnectCommands();
     void SetLoggedOnState(bool loggedOn);
     void UpdateWindowCommands();
@@ -89,6 +93,7 @@ private:
     QToolButton* btnQuery_ = nullptr;
     QToolButton* btnSession_ = nullptr;
     QToolButton* btnTaskList_ = nullptr;
+    QAction* actOpenAnySession_ = nullptr;
     bool loggedOn_ = false;
     bool shownOnce_ = false;
 };
