@@ -65,7 +65,7 @@ TEST_F(WizardFlow, EachKindHasItsPagesStepsAndCaptions) {
         // The first page has no Back; the others have.
         EXPECT_TRUE(Child<QPushButton>(wizard->SourcePage(), "btnBack").isHidden());
         EXPECT_FALSE(Child<QPushButton>(wizard->DestPage(), "btnBack").isHidden());
-        EXPECT_EQ(Child<QPushButton>(wizard->RunPage(), "btnView").text().toStdString(), kind.viewCaption);
+        EXPECT_EQ(Child<QPushButton>(wizard->RunPage(), "btnView").text().remove('&').toStdString(), kind.viewCaption);
         // The run page runs as soon as it is reached: Stop instead of Next.
         EXPECT_TRUE(Child<QPushButton>(wizard->RunPage(), "btnNext").isHidden());
         EXPECT_FALSE(Child<QPushButton>(wizard->RunPage(), "btnStop").isEnabled());

@@ -499,11 +499,11 @@ TEST_F(WizardWalk, NextIsRefusedWithThePagesMessage) {
     };
     const std::vector<TPageCheck> cases = {
         {"TableToTable", "Source", [](TConvertWizard& w) { Choose(On<QComboBox>(w, "cbbSourceSchema"), "HR"); },
-         "choice or input table name"},
+         "Please choose or type a table name."},
         {"QueryToTable", "Source", [](TConvertWizard&) {}, "Please input query."},
         {"TableSetToTable", "Open Source",
          [](TConvertWizard& w) { Click(*Shown(w), "btnSelectNone"); }, "Please select items."},
-        {"TableToTable", "Target", tableSource, "select table name"},
+        {"TableToTable", "Target", tableSource, "Please select a table name."},
         {"TableToTable", "Target",
          [&](TConvertWizard& w) {
              tableSource(w);
@@ -511,7 +511,7 @@ TEST_F(WizardWalk, NextIsRefusedWithThePagesMessage) {
              auto& grid = On<QTableWidget>(w, "grdFields");
              for (int row = 0; row < grid.rowCount(); ++row) grid.item(row, 0)->setCheckState(Qt::Unchecked);
          },
-         "please select table fields."},
+         "Please select table fields."},
         {"TableSetToTableSet", "Map",
          [](TConvertWizard& w) {
              Choose(On<QComboBox>(w, "cbbSourceSchema"), "HR");
@@ -520,7 +520,7 @@ TEST_F(WizardWalk, NextIsRefusedWithThePagesMessage) {
              auto& grid = On<QTableWidget>(w, "grdTables");
              for (int row = 0; row < grid.rowCount(); ++row) grid.item(row, 0)->setCheckState(Qt::Unchecked);
          },
-         "please select items"},
+         "Please select items."},
     };
     for (const TPageCheck& check : cases) {
         SCOPED_TRACE(std::string(check.kind) + " " + check.page + ": " + check.message);

@@ -173,8 +173,16 @@ TEST_F(BatchDialogs, ScheduledTasksListsRemovesAndRunsOnlyTheProgramsLines) {
     EXPECT_EQ(run->exitCode(), 0);
     EXPECT_EQ(test::ReadWholeFile(mark), dir_.Path().string() + "\n");
 
+    // Remove asks first; No keeps the task.
     list.setCurrentItem(list.topLevelItem(0));
+    auto kept = test::AnswerNextMessageBox(QMessageBox::No);
     form.RemoveSelected();
+    EXPECT_TRUE(kept->shown);
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    list.setCurrentItem(list.topLevelItem(0));
+    auto removed = test::AnswerNextMessageBox(QMessageBox::Yes);
+    form.RemoveSelected();
+    EXPECT_EQ(removed->text, "Remove the scheduled task \"" + batch_ + "\" (Every day at 02:30)?");
     ASSERT_EQ(list.topLevelItemCount(), 1);
     EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString(), script);
     EXPECT_EQ(crontab_.Table(), foreign + TCrontab::EntryLine(script, TCronSchedule::OnMonthDays(4, 0, {1, 15})) + "\n");
