@@ -323,7 +323,8 @@ TEST_F(SqliteTables, CreatesAMappedSourceTableAndItsIndexesAfterwards) {
                   "TS|datetime|0|0", "B|BLOB|0|0", "C|clob|0|0", "DC|ntext|0|0", "LV|ntext|0|0",
                   "LVG|ntext|0|0", "X|varchar(255)|0|0"}));
     EXPECT_EQ(Rows("select name, dflt_value from pragma_table_info('Order Lines') where dflt_value is not null"),
-              (std::vector<std::string>{"Amount|'0.00'", "CODE|'A''B'", "TS|'CURRENT TIMESTAMP'"}));
+              // DB2's CURRENT TIMESTAMP default stays the clock, not a text.
+              (std::vector<std::string>{"Amount|'0.00'", "CODE|'A''B'", "TS|CURRENT_TIMESTAMP"}));
     EXPECT_EQ(Rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 
     connection_->ExecSql("insert into [Order Lines] ([Order No], LINE) values (1, 1)");

@@ -63,8 +63,11 @@ protected:
     ~WizardWalk() override { UDBGlobalStore::sourceFactory = previous_; }
 
     // The wizard of the kind on the real pages, over the current source.
-    std::unique_ptr<TConvertWizard> RealWizard(const std::string& kind) {
+    std::unique_ptr<TConvertWizard> RealWizard(const std::string& kind, const std::string& chosenSchema = "",
+                                               const std::string& chosenTable = "") {
         TWizardContext context;
+        context.chosenSourceSchema = chosenSchema;
+        context.chosenSourceTable = chosenTable;
         context.sourceFactory = UDBGlobalStore::sourceFactory;
         context.targetFactory = &target_.Factory();
         context.sessionFactory = &e2e::TEnv::Get().Sessions();
@@ -205,6 +208,22 @@ protected:
 constexpr const char* kDepartments = "select DEPT_NO, DEPT_NAME, MANAGER, BUDGET from HR.DEPARTMENTS order by DEPT_NO";
 constexpr const char* kDepartmentsCopy = "select DEPT_NO, DEPT_NAME, MANAGER, BUDGET from DEPARTMENTS order by DEPT_NO";
 constexpr const char* kEmployees = "select * from HR.EMPLOYEES order by EMP_NO";
+
+// Opened from a table's context menu in the source tree, the wizard starts
+// on that table, its sample shown.
+TEST_F(WizardWalk, ATableChosenInTheTreeIsTheSource) {
+    auto wizard = RealWizard("TableToTable", "HR", "DEPARTMENTS");
+    std::string schema, table;
+    int sampleRows = 0;
+    Walk(*wizard, [&] {
+        schema = On<QComboBox>(*wizard, "cbbSourceSchema").currentText().toStdString();
+        table = On<QComboBox>(*wizard, "cbbSourceTable").currentText().toStdString();
+        sampleRows = On<QTableWidget>(*wizard, "grdData").rowCount();
+    });
+    EXPECT_EQ(schema, "HR");
+    EXPECT_EQ(table, "DEPARTMENTS");
+    EXPECT_GT(sampleRows, 0);
+}
 
 TEST_F(WizardWalk, TableToTableIntoANewTableSavedReopenedAndRunFromTheCommandLine) {
     auto wizard = RealWizard("TableToTable");

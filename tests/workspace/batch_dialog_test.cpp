@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -113,7 +114,13 @@ TEST_F(BatchDialogs, CreateAndScheduleWritesTheCrontabLineOfTheChosenSchedule) {
     TBatchFileDialog dialog(logic, nullptr, crontab_.Command());
     FillFiles(dialog, session_, log_, batch_);
     Child<QComboBox>(dialog, "cbbScheduleDays").setCurrentIndex(1);
-    Child<QTimeEdit>(dialog, "tmeScheduleTime").setTime(QTime(23, 5));
+    // The time is typed, as a user does.
+    auto& time = Child<QTimeEdit>(dialog, "tmeScheduleTime");
+    dialog.show();
+    time.setFocus();
+    time.setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(&time, "23:05");
+    EXPECT_EQ(time.time(), QTime(23, 5));
 
     // Days of the week asked for but none chosen: refused before any file.
     auto box = AnswerNextMessageBox();
