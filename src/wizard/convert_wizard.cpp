@@ -309,6 +309,9 @@ void TNToNWizard::CreateMapPage() {
     itemMapPage_->OnNext = [this] {
         Guarded(*itemMapPage_, [this] {
             if (!Configuration().ItemMapController().ValidateAll()) return;
+            // The pages' values go into the session first, so the summary
+            // lists the tables and the load type that will run.
+            Configuration().SaveAll();
             ShowSummary();
             GoTo(*itemMapPage_, SummaryPage());
         });

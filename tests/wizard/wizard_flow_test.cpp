@@ -96,8 +96,11 @@ TEST_F(WizardFlow, NextChecksTheAreaOfThePageAndBackGoesToThePageBefore) {
                                                "TTableFieldMapController.Validate", "TTableFieldMapController.Save",
                                                "TGridPreviewController.PreviewChanged"};
     EXPECT_EQ(log.calls, expected);
-    EXPECT_EQ(Child<QPlainTextEdit>(wizard->SummaryPage(), "memSummary").toPlainText().toStdString(),
-              ReplaceAll(wizard->Session().GetDescription(), "\r\n", "\n"));
+    EXPECT_EQ(Child<QPlainTextEdit>(wizard->SummaryPage(), "memSummary")
+                  .toPlainText()
+                  .toStdString()
+                  .rfind(ReplaceAll(wizard->Session().GetDescription(), "\r\n", "\n"), 0),
+              0u);
     Click(wizard->SummaryPage(), "btnBack");
     EXPECT_EQ(ShownCaption(*wizard), "Target");
 

@@ -366,7 +366,7 @@ TEST_F(WizardWalk, TablesToTablesReplacesTheTableOfItsNameAndCreatesTheOther) {
     target_.Exec("insert into DEPARTMENTS values ('X99', 'gone', NULL, 1)");
     target_.Exec("create table NOTES (ID INTEGER)");
     auto wizard = RealWizard("TableSetToTableSet");
-    std::string output;
+    std::string output, summary;
     Walk(*wizard, [&] {
         Choose(On<QComboBox>(*wizard, "cbbSourceSchema"), "HR");
         EXPECT_EQ(On<QTableWidget>(*wizard, "grdTableList").rowCount(), 2);
@@ -384,12 +384,17 @@ TEST_F(WizardWalk, TablesToTablesReplacesTheTableOfItsNameAndCreatesTheOther) {
         Shot(*wizard, "wizard_tables_map.png");
         EXPECT_EQ(Next(*wizard), "");
         EXPECT_EQ(ShownCaption(*wizard), "Summary");
+        summary = Summary(*wizard);
         Shot(*wizard, "wizard_tables_summary.png");
         EXPECT_EQ(Next(*wizard), "");
         output = Output(*wizard);
         Shot(*wizard, "wizard_tables_run_done.png");
     });
     EXPECT_NE(output.find("Succeeded 2 tables"), std::string::npos) << output;
+    // The summary lists what runs and how it loads.
+    EXPECT_NE(summary.find("\nItems (2):\n    "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("DEPARTMENTS"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\nLoad Type: "), std::string::npos) << summary;
     ExpectTargetHolds(kDepartments, kDepartmentsCopy);
     ExpectTargetHolds(kEmployees, "select * from EMPLOYEES order by EMP_NO");
 }
