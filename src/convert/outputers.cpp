@@ -91,10 +91,17 @@ void TProgressConvertOutputer::OutputText(const std::string& text) {
 }
 
 void TProgressConvertOutputer::WriteError() {
+    // An error text ends with the database's own message.
+    if (firstError_.empty()) {
+        const std::string& text = Status().ErrorText;
+        const size_t lineEnd = text.find_last_of('\n');
+        firstError_ = Trim(lineEnd == std::string::npos ? text : text.substr(lineEnd + 1));
+    }
     OutputText(Status().ErrorText);
 }
 
 void TProgressConvertOutputer::WriteStart() {
+    firstError_.clear();
     StartMonitor(*monitor_);
 }
 
@@ -112,7 +119,10 @@ void TProgressConvertOutputer::WriteEnd() {
     if (status.ErrorCount > 0) text += std::to_string(status.ErrorCount) + " rows can not convert.";
     monitor_->SetStatusText(text);
     OutputText(text);
-    std::string notice = status.ErrorText.empty() ? "" : "Error, please see log.    ";
+    std::string notice;
+    if (!status.ErrorText.empty())
+        notice = firstError_.empty() ? "Error, please see log.    "
+                                     : "First error: " + firstError_ + "  (all errors are in the log)    ";
     notice += status.StopMessage;
     if (!notice.empty()) monitor_->SetNotice(notice);
 }

@@ -93,6 +93,8 @@ public:
 private:
     std::unique_ptr<TGUIProgressMonitor> monitor_;
     TMessageList* messages_ = nullptr;
+    // The database's message of the item's first failing row, for the notice.
+    std::string firstError_;
 };
 
 // The per-item display of a multi-item run.

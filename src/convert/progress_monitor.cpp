@@ -44,7 +44,13 @@ void TGUIProgressMonitor::SetPosition(int64_t position) {
     const double remaining = (position == 0 || total_ <= 0)
                                  ? 0
                                  : elapsed * static_cast<double>(total_) / static_cast<double>(position) - elapsed;
-    controls_->SetStatusLabel(std::to_string(position) + " " + UnitWord + " / " + totalText + " " + UnitWord +
+    // "1 table", not "1 tables": the unit word is plural.
+    const auto counted = [this](int64_t count, const std::string& text) {
+        const bool one = count == 1 && UnitWord.size() > 1 && UnitWord.back() == 's';
+        return text + " " + (one ? UnitWord.substr(0, UnitWord.size() - 1) : UnitWord);
+    };
+    controls_->SetStatusLabel(counted(position, std::to_string(position)) + " / " +
+                              counted(total_ > 0 ? total_ : 0, totalText) +
                               "    Elapsed: " + ElapsedTimeText(elapsed) + "    Remaining: " +
                               ElapsedTimeText(remaining));
 }

@@ -104,6 +104,9 @@ void TTableCreator::PrepareNotNullFlags() {
     // description already marks as not null stays so.
     const TNameValueList described = info.NullFlags;
     info.NullFlags.Clear();
+    if (keepNotNullChoices_)
+        for (const auto& entry : described.Entries())
+            if (StrToBoolDef(entry.value, false)) info.NullFlags.Set(entry.name, "-1");
     for (const auto& entry : info.KeyFields.Entries())
         if (StrToBoolDef(entry.value, false)) info.NullFlags.Set(entry.name, "-1");
     for (const auto& entry : info.IndexKinds.Entries()) {
@@ -249,6 +252,8 @@ std::unique_ptr<TDBHelper> TDB2TableCreator::CreateDialectHelper() const {
 std::string TDB2TableCreator::DefaultClause() const {
     const TFieldInfo& column = CurrentColumn();
     if (column.TypeName == "timestamp") return " DEFAULT CURRENT_TIMESTAMP ";
+    if (const std::string special = DateTimeRegisterDefault(column.DefaultValue); !special.empty())
+        return " DEFAULT " + special + " ";
     if (column.TypeName != "smallint") return " DEFAULT '" + Helper().QuoteString(column.DefaultValue) + "' ";
     const std::string lower = LowerCase(column.DefaultValue);
     if (lower == "false") return " DEFAULT 0 ";
@@ -299,6 +304,9 @@ std::string TSqliteTableCreator::ColumnTypeText(const std::string& type) const {
 }
 
 std::string TSqliteTableCreator::DefaultClause() const {
+    // A DB2 special register becomes SQLite's own keyword, not a text.
+    if (const std::string special = DateTimeRegisterDefault(CurrentColumn().DefaultValue); !special.empty())
+        return " DEFAULT " + special + " ";
     return " DEFAULT '" + Helper().QuoteString(CurrentColumn().DefaultValue) + "' ";
 }
 
@@ -314,6 +322,30 @@ void TSqliteTableCreator::FillDataTypes() {
 
 void TSqliteTableCreator::FillNoKeyTypes() {
     noKeyTypes_ = {"BLOB", "CLOB", "TEXT", "NTEXT"};
+}
+
+// ---- special registers
+
+// DB2 writes CURRENT TIMESTAMP, CURRENT DATE and CURRENT TIME with a blank
+// or an underscore, and a timestamp with an optional precision (IBM Db2
+// SQL reference, "CURRENT TIMESTAMP special register", r0005886).
+std::string DateTimeRegisterDefault(const std::string& text) {
+    std::string words;
+    for (const char c : UpperCase(Trim(text))) {
+        const bool gap = c == ' ' || c == '_' || c == '\t';
+        if (gap && (words.empty() || words.back() == ' ')) continue;
+        words += gap ? ' ' : c;
+    }
+    if (words == "CURRENT DATE") return "CURRENT_DATE";
+    if (words == "CURRENT TIME") return "CURRENT_TIME";
+    if (words.rfind("CURRENT TIMESTAMP", 0) != 0) return {};
+    std::string rest = Trim(words.substr(17));
+    if (rest.empty()) return "CURRENT_TIMESTAMP";
+    if (rest.front() != '(' || rest.back() != ')') return {};
+    rest = Trim(rest.substr(1, rest.size() - 2));
+    const bool precision =
+        !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return precision ? "CURRENT_TIMESTAMP" : std::string();
 }
 
 // ---- creation by kind

@@ -46,6 +46,10 @@ public:
     void SetExecutor(TSqlExecutor* executor) { executor_ = executor; }
     // Not owned; BuildStatements rewrites its NullFlags.
     void SetTableInfo(TTableInfo* info) { info_ = info; }
+    // A designer that shows "Not Null" per column has the statement carry
+    // exactly those choices (and the keys' own NOT NULL); without it only
+    // keys and one-column unique indexes get NOT NULL.
+    void SetKeepNotNullChoices(bool keep) { keepNotNullChoices_ = keep; }
     TTableInfo* TableInfo() const { return info_; }
 
     // ---- building and running
@@ -65,7 +69,8 @@ public:
     const std::vector<std::string>& IndexStatements() const { return indexStatements_; }
 
     // ---- the steps
-    // Not null for key columns and the column of a one-column unique index.
+    // Not null for key columns and the column of a one-column unique index
+    // (and every column marked so, when the not-null choices are kept).
     void PrepareNotNullFlags();
     void BuildCreateTable();
     void BuildIndexStatements();
@@ -113,6 +118,7 @@ private:
     TTableInfo* info_ = nullptr;
     TFieldInfo column_;
     TSqlExecutor* executor_ = nullptr;
+    bool keepNotNullChoices_ = false;
     std::unique_ptr<TDBHelper> helper_;
     std::minstd_rand random_;
 };
@@ -148,6 +154,11 @@ public:
     void FillNoKeyTypes() override;
     bool SupportsAutoIncrement() const override { return true; }
 };
+
+// The SQL name (CURRENT_TIMESTAMP, CURRENT_DATE, CURRENT_TIME) of a DB2
+// date-time special register given as a column default ("CURRENT TIMESTAMP",
+// "current_date", "CURRENT TIMESTAMP(6)"), or empty for any other text.
+std::string DateTimeRegisterDefault(const std::string& text);
 
 // The table creator of a database kind or provider name, through the class
 // registry ("UDB2TableCreator.TDB2TableCreator", ...).

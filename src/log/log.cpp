@@ -220,6 +220,31 @@ TMemoryLogAppender& DebugLog() {
     return *log;
 }
 
+// The first error since the last clear; written by whichever thread logs it,
+// read by the window's error dialog.
+std::mutex& FirstErrorLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& FirstErrorText() {
+    static std::string text;
+    return text;
+}
+
+// The newest errors, and the first one since the last clear, which a
+// capped tally may have dropped.
+class TErrorTally : public TMemoryLogAppender {
+public:
+    void Append(const std::string& text) override {
+        {
+            const std::lock_guard guard(FirstErrorLock());
+            if (FirstErrorText().empty()) FirstErrorText() = text.substr(text.find('\t') + 1);
+        }
+        TMemoryLogAppender::Append(text);
+    }
+};
+
 // The tally is opened and closed by the window's thread and read by the
 // threads that report a run's errors; it is freed only once the logger no
 // longer hands it messages.
@@ -260,7 +285,7 @@ void TDebugHelper::ClearLog() {
 void TExceptionStat::Open() {
     const std::lock_guard guard(ErrorTallyLock());
     if (ErrorTally()) return;
-    ErrorTally() = std::make_unique<TMemoryLogAppender>();
+    ErrorTally() = std::make_unique<TErrorTally>();
     ErrorTally()->SetThreshold(TLogLevel::Error);
     ErrorTally()->SetMaxSize(kMaxSize);
     TLog::GetGlobalLogger().AddAppender(ErrorTally().get());
@@ -271,6 +296,7 @@ void TExceptionStat::Close() {
     if (!ErrorTally()) return;
     TLog::GetGlobalLogger().RemoveAppender(ErrorTally().get());
     ErrorTally().reset();
+    FirstErrorText().clear();
 }
 
 bool TExceptionStat::HasErrors() {
@@ -280,13 +306,23 @@ bool TExceptionStat::HasErrors() {
 
 void TExceptionStat::ReportErrors(const std::string& message) {
     if (!HasErrors()) return;
-    ShowErrorMessage(message);
+    // The first error says the cause (a refused row's database message);
+    // the ones after it are mostly its consequences.
+    const std::string first = FirstError();
+    ShowErrorMessage(first.empty() ? message : message + "\n\n" + first);
     Clear();
 }
 
 void TExceptionStat::Clear() {
     const std::lock_guard guard(ErrorTallyLock());
     if (ErrorTally()) ErrorTally()->Clear();
+    const std::lock_guard firstGuard(FirstErrorLock());
+    FirstErrorText().clear();
+}
+
+std::string TExceptionStat::FirstError() {
+    const std::lock_guard guard(FirstErrorLock());
+    return FirstErrorText();
 }
 
 void SetErrorMessageHook(TErrorMessageHook hook) {

@@ -126,6 +126,8 @@ public:
     // tallied, then clears the tally.
     static void ReportErrors(const std::string& message);
     static void Clear();
+    // The first error tallied since the last Clear (without its time).
+    static std::string FirstError();
 };
 
 // Shows an error message to the user; the window front end replaces the

@@ -322,13 +322,13 @@ void TDBToDBSessionObjectFactory::RegisterFileKinds() {
 
 void TDBToDBSessionObjectFactory::RegisterFileSettings() {
     RegisterFileSetting("TableToTable",
-                        {"TableSessions", "Import From Table Session(*.uld)|*.uld", "uld", "Load"});
+                        {"TableSessions", "Table To Table Session (*.uld)|*.uld", "uld", "Load"});
     RegisterFileSetting("QueryToTable",
-                        {"QuerySessions", "Import From Query Session(*.ulq)|*.ulq", "ulq", "Load"});
+                        {"QuerySessions", "Query To Table Session (*.ulq)|*.ulq", "ulq", "Load"});
     RegisterFileSetting("TableSetToTableSet",
-                        {"AllSessions", "Batch Table Import Session(*.ula)|*.ula", "ula", "Load"});
+                        {"AllSessions", "Tables To Tables Session (*.ula)|*.ula", "ula", "Load"});
     RegisterFileSetting("TableSetToTable", {"SimilarTablesSessions",
-                                            "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "uls", "Load"});
+                                            "Similar Tables To 1 Table Session (*.uls)|*.uls", "uls", "Load"});
 }
 
 void TDBToDBSessionObjectFactory::RegisterClassNames() {

@@ -15,7 +15,7 @@ namespace tessaport {
 
 std::string PrepareSessionFileName(const std::string& entered, const std::string& defaultExtension) {
     std::string name = Trim(entered);
-    if (name.empty()) throw TError("Please choose/enter Sessoin file.");
+    if (name.empty()) throw TError("Please choose or enter a session file.");
     std::filesystem::path path(name);
     if (!path.has_parent_path()) {
         const std::filesystem::path folder = std::filesystem::path(DocumentsFolder()) / kProductFolderName;

@@ -8,7 +8,7 @@ class TTaskSession;
 
 // The file-name rules of the session save dialog, given the name as
 // entered and the kind's default extension (without the dot):
-// - a blank name fails with "Please choose/enter Sessoin file.";
+// - a blank name fails with "Please choose or enter a session file.";
 // - a name without a folder has its blanks turned into underscores and goes
 //   into the "Tessaport" folder of the user's documents (created when
 //   missing);

@@ -11,6 +11,8 @@
 #include "session/convert_session.h"
 #include "session/convert_type_options.h"
 #include "session/row_select_options.h"
+#include "session/source_options.h"
+#include "session/source_set_options.h"
 #include "session/session_object_factory.h"
 #include "wizard/framework/convert_ui_package.h"
 #include "wizard/framework/summary_page.h"
@@ -83,13 +85,30 @@ void TConvertWizard::Build() {
         session_->MiscOptions().LogFile = TConvertMiscController::DefaultLogFile();
     configuration_->RowsSelectController().LoadAll();
     configuration_->MiscController().LoadAll();
+    StartOnChosenTable();
     if (TypeOptions().ConvertType == "TableSetToTableSet") {
         auto& execute = PackageAs<TConvertExecuteUIPackage>(package_->ConvertExecuteUIPackage(), "TUIPackage",
                                                             "TConvertExecuteUIPackage");
-        execute.btnView->setText(QStringLiteral("View Last"));
+        execute.btnView->setText(QStringLiteral("View &Last"));
     }
     FillSteps();
     for (size_t i = 0; i < pages_.size(); ++i) pages_[i]->SetSteps(steps_, static_cast<int>(i));
+}
+
+void TConvertWizard::StartOnChosenTable() {
+    if (context_.chosenSourceTable.empty() || TypeOptions().ConvertType != "TableToTable") return;
+    auto* table = dynamic_cast<TTableSourceOptions*>(&session_->SourceSetOptions().SourceOptions());
+    if (table == nullptr) return;
+    try {
+        table->SchemaOptions.Schema = context_.chosenSourceSchema;
+        table->TableOptions.Schema = context_.chosenSourceSchema;
+        table->TableOptions.TableName = context_.chosenSourceTable;
+        // As if the user had chosen it: the pages show it and follow it.
+        configuration_->SourceController().LoadAll();
+        configuration_->SourceController().SaveAndNotify();
+    } catch (const std::exception& error) {
+        TLog::GetGlobalLogger().Debug(std::string("Wizard: cannot start on the chosen table: ") + error.what());
+    }
 }
 
 TWizardDlg& TConvertWizard::AddPage(const std::string& itemType, const std::string& role) {
@@ -290,6 +309,9 @@ void TNToNWizard::CreateMapPage() {
     itemMapPage_->OnNext = [this] {
         Guarded(*itemMapPage_, [this] {
             if (!Configuration().ItemMapController().ValidateAll()) return;
+            // The pages' values go into the session first, so the summary
+            // lists the tables and the load type that will run.
+            Configuration().SaveAll();
             ShowSummary();
             GoTo(*itemMapPage_, SummaryPage());
         });

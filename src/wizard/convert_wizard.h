@@ -88,6 +88,9 @@ protected:
     void CreateSetSourcePage();
 
 private:
+    // A new table-to-table session starts on the table selected in the main
+    // window's source tree.
+    void StartOnChosenTable();
     void SetSourceNext(TWizardDlg& source);
     void WirePage(TWizardDlg& page);
     void SummaryNext();

@@ -16,11 +16,18 @@ QWidget* TSessionManager::Parent() const {
     return parent_ != nullptr ? parent_ : QApplication::activeWindow();
 }
 
-bool TSessionManager::QueryNeedSave(TTaskSession& session) {
-    if (session.IsBlank() || !session.IsModified()) return false;
+TSessionManager::TSaveAnswer TSessionManager::QueryNeedSave(TTaskSession& session) {
+    if (session.IsBlank() || !session.IsModified()) return TSaveAnswer::Discard;
     const QString text = ToQt("Save changed session now?\n" + session.GetCaption());
-    return QMessageBox::question(Parent(), QStringLiteral("Tessaport"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    switch (QMessageBox::question(Parent(), QStringLiteral("Tessaport"), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes:
+            return TSaveAnswer::Save;
+        case QMessageBox::No:
+            return TSaveAnswer::Discard;
+        default:
+            return TSaveAnswer::Cancel;
+    }
 }
 
 bool TSessionManager::SaveSessionAs(TTaskSession& session) {

@@ -16,9 +16,11 @@ public:
     explicit TSessionManager(TBatchFileCreator* creator) : creator_(creator) {}
     virtual ~TSessionManager() = default;
 
-    // True when the session holds something, differs from its file, and
-    // the user wants it saved now.
-    virtual bool QueryNeedSave(TTaskSession& session);
+    enum class TSaveAnswer { Save, Discard, Cancel };
+    // Save when the session holds something, differs from its file, and
+    // the user wants it saved now; Cancel when the user wants to stay;
+    // Discard otherwise.
+    virtual TSaveAnswer QueryNeedSave(TTaskSession& session);
     // The save dialog; true when the session file exists afterwards.
     virtual bool SaveSessionAs(TTaskSession& session);
 

@@ -36,6 +36,10 @@ TSessionSaveDlg::TSessionSaveDlg(TTaskSession& session, QWidget* parent)
     ui_->setupUi(this);
     ui_->lblSession->setText(ToQt("Save Session (" + ReplaceAll(session.GetCaption(), "\r\n", "  ") + ")"));
     ui_->edtFileName->setText(ToQt(session.FileName()));
+    // A name without a folder goes here; the box says so.
+    const QString folder = ToQt(DocumentsFolder() + "/" + kProductFolderName + "/");
+    ui_->edtFileName->setPlaceholderText(folder);
+    ui_->edtFileName->setToolTip(tr("A name without a folder is saved in %1").arg(folder));
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui_->btnSaveBatch, &QPushButton::clicked, this, [this] { btnSaveAndBatchClick(); });
     connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -72,7 +76,7 @@ void TSessionSaveDlg::Refuse(const std::string& message) {
 bool TSessionSaveDlg::CheckFileName() {
     std::string name = Trim(FromQt(ui_->edtFileName->text()));
     if (name.empty()) {
-        Refuse("Please choose/enter Sessoin file.");
+        Refuse("Please choose or enter a session file.");
         return false;
     }
     std::filesystem::path path(name);
@@ -88,6 +92,8 @@ bool TSessionSaveDlg::CheckFileName() {
     ui_->edtFileName->setText(ToQt(name));
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
+        // Only whether the file can be made is tried here: a placeholder
+        // left for the save would be backed up by it as a stray ".bak".
         std::FILE* file = std::fopen(name.c_str(), "wb");
         if (file == nullptr || std::fputs("\r\n", file) < 0) {
             const std::string reason = std::strerror(errno);
@@ -96,6 +102,7 @@ bool TSessionSaveDlg::CheckFileName() {
             return false;
         }
         std::fclose(file);
+        std::filesystem::remove(path, error);
     }
     return true;
 }

@@ -24,7 +24,10 @@ QWidget& TWizardDlg::WorkPanel() {
 void TWizardDlg::SetSteps(const TSteps& steps, int index) {
     ui_->wimg1->clear();
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        auto* item = new QListWidgetItem(ToQt(steps[i].first + "\n" + steps[i].second), ui_->wimg1);
+        // A step whose two lines say the same shows it once.
+        const std::string caption =
+            steps[i].first == steps[i].second ? steps[i].first : steps[i].first + "\n" + steps[i].second;
+        auto* item = new QListWidgetItem(ToQt(caption), ui_->wimg1);
         QFont font = item->font();
         font.setBold(static_cast<int>(i) == index);
         item->setFont(font);

@@ -22,6 +22,7 @@ TWizardContext WizardContextOf(TMainForm& form) {
     if (context.sessionFactory == nullptr) throw TError("The application has no conversion session factory");
     context.registry = &TWizardClassRegistry::Instance();
     context.chosenSourceSchema = form.SourceView().CurrentSchema();
+    context.chosenSourceTable = form.SourceView().SelectedTable();
     context.mainWindow = &form;
     return context;
 }

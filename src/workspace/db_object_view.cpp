@@ -72,7 +72,7 @@ void TDBObjectView::CreateMenuItems() {
         {refresh_, "pmiRefresh", "Refresh", "Refresh Object Tree", &TDBObjectView::RefreshCommand},
         {createTable_, "pmiCreateTable", "Create Table", "Create New Table", &TDBObjectView::CreateTableCommand},
         {dropTable_, "pmiDropTable", "Drop Table", "Drop Table", &TDBObjectView::DropTableCommand},
-        {viewStruct_, "pmiViewTableStruct", "View Table Struct", "View Table Struct",
+        {viewStruct_, "pmiViewTableStruct", "View Table Structure", "View Table Structure",
          &TDBObjectView::ViewTableStructCommand},
         {viewDataItem_, "pmiViewTableData", "View Table Data", "View Table Data", &TDBObjectView::ViewTableDataCommand},
     };

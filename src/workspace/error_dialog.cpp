@@ -21,6 +21,10 @@ TErrorDialog::TErrorDialog(const std::string& message, const std::string& detail
     ui_->memDetails->setVisible(false);
     connect(ui_->btnDetails, &QPushButton::clicked, this, &TErrorDialog::ToggleDetails);
     connect(ui_->btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter closes the dialog: OK has the focus and Details never becomes
+    // the default.
+    ui_->btnDetails->setAutoDefault(false);
+    ui_->btnOk->setFocus();
     adjustSize();
 }
 
@@ -29,7 +33,7 @@ TErrorDialog::~TErrorDialog() = default;
 void TErrorDialog::ToggleDetails() {
     const bool show = !ui_->memDetails->isVisible();
     ui_->memDetails->setVisible(show);
-    ui_->btnDetails->setText(show ? tr("Hide Details") : tr("Details"));
+    ui_->btnDetails->setText(show ? tr("Hide &Details") : tr("&Details"));
     if (show) {
         resize(width() < 640 ? 640 : width(), 460);
         auto* bar = ui_->memDetails->verticalScrollBar();

@@ -45,8 +45,11 @@ TDBConvertFormManager::TDBConvertFormManager(QWidget& mainWindow, QMdiArea& area
     : TConvertFormManager(mainWindow, area, tabs), source_(source), target_(target) {}
 
 TSqlForm* TDBConvertFormManager::AddSqlForm(TDBObjectFactory& factory, const std::string& caption) {
+    // A second window on the same thing gets a number, so the tabs differ.
+    QString unique = ToQt(caption);
+    for (int number = 2; Pager().HasTab(unique); ++number) unique = ToQt(caption) + QStringLiteral(" %1").arg(number);
     QMdiSubWindow* window =
-        Pager().AddForm([&factory] { return std::make_unique<TSqlForm>(factory); }, ToQt(caption));
+        Pager().AddForm([&factory] { return std::make_unique<TSqlForm>(factory); }, unique);
     return window != nullptr ? qobject_cast<TSqlForm*>(window->widget()) : nullptr;
 }
 

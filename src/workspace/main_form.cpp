@@ -8,9 +8,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+
+#include <filesystem>
 
 #include "app/application.h"
 #include "db/access/db_access.h"
@@ -20,6 +23,7 @@
 #include "db/db_object_factory.h"
 #include "log/log.h"
 #include "platform/app_config.h"
+#include "platform/strings.h"
 #include "ui_main_form.h"
 #include "workspace/batch/batch_file_dialog.h"
 #include "workspace/db_facade.h"
@@ -44,14 +48,35 @@ struct TSessionFilter {
     const char* filter;
 };
 
-// Qt filters take "Description (*.ext)"; these are the captions the program
-// has always shown.
+// Qt filters take "Description (*.ext)"; each names the session kind as
+// the menus do.
 const TSessionFilter kSessionFilters[] = {
-    {"TableToTable", "uld", "Import Table Session File (*.uld)"},
-    {"QueryToTable", "ulq", "Import Qeury Session File (*.ulq)"},
-    {"TableSetToTableSet", "ula", "Import All Tables Session File (*.ula)"},
-    {"TableSetToTable", "uls", "Import Similar Tables Session File (*.uls)"},
+    {"TableToTable", "uld", "Table To Table Session (*.uld)"},
+    {"QueryToTable", "ulq", "Query To Table Session (*.ulq)"},
+    {"TableSetToTableSet", "ula", "Tables To Tables Session (*.ula)"},
+    {"TableSetToTable", "uls", "Similar Tables To 1 Table Session (*.uls)"},
 };
+
+// Qt tiles in a grid only: "Tile Horizontally" stacks the windows, each as
+// wide as the area; "Tile Vertically" puts them side by side, each as high.
+void TileSubWindows(QMdiArea& area, Qt::Orientation orientation) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList())
+        if (!window->isMinimized() && !window->isHidden()) windows << window;
+    const int count = static_cast<int>(windows.size());
+    const QRect space = area.viewport()->rect();
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow& window = *windows[i];
+        window.showNormal();
+        if (orientation == Qt::Horizontal) {
+            const int top = space.height() * i / count;
+            window.setGeometry(0, top, space.width(), space.height() * (i + 1) / count - top);
+        } else {
+            const int left = space.width() * i / count;
+            window.setGeometry(left, 0, space.width() * (i + 1) / count - left, space.height());
+        }
+    }
+}
 
 TMainForm::TWizardRunner& WizardRunner() {
     static TMainForm::TWizardRunner runner;
@@ -98,11 +123,15 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
         connect(tree, &QTreeWidget::customContextMenuRequested, this,
                 [tree, menu](const QPoint& position) { menu->popup(tree->viewport()->mapToGlobal(position)); });
     }
-    ui_->About1->setText(tr("About Tessaport"));
+    ui_->About1->setText(tr("&About Tessaport"));
+    // The database tabs carry the names they have after logon from the start.
+    ui_->pgDBs->setTabText(0, ToQt(sourceFacade_->KindName() + " (Source)"));
+    ui_->pgDBs->setTabText(1, ToQt(targetFacade_->KindName() + " (Target)"));
     setWindowTitle(tr("Tessaport"));
     ui_->pgcChild->setExpanding(false);
     ui_->pgcChild->setDocumentMode(true);
     BuildToolbar();
+    BuildKeyboard();
     ConnectCommands();
     SetLoggedOnState(false);
     UpdateWindowCommands();
@@ -112,7 +141,9 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // Child windows go before the views and the form manager they use.
+    // Child windows go before the views and the form manager they use; what
+    // they held was offered for saving when the window closed.
+    for (TSqlForm* form : findChildren<TSqlForm*>()) form->DiscardChanges();
     formManager_->CloseAll();
 }
 
@@ -154,6 +185,22 @@ void TMainForm::BuildToolbar() {
               ui_->actTablesToTableSession});
     btnTaskList_ = button("btnTaskList", nullptr, tr("Select Task"), QStyle::SP_FileDialogListView);
     connect(btnTaskList_, &QToolButton::clicked, this, &TMainForm::ShowStartDialog);
+}
+
+void TMainForm::BuildKeyboard() {
+    // Ctrl+O opens a session file of any kind; its extension picks the wizard.
+    actOpenAnySession_ = new QAction(tr("&Any Session File..."), this);
+    actOpenAnySession_->setObjectName("actOpenAnySession");
+    actOpenAnySession_->setShortcut(QKeySequence::Open);
+    ui_->mnuOpenSession->insertAction(ui_->actTableToTableSession, actOpenAnySession_);
+    ui_->mnuOpenSession->insertSeparator(ui_->actTableToTableSession);
+    connect(actOpenAnySession_, &QAction::triggered, this, [this] { OpenSessionCommand({}); });
+    // The menu bar opens with F10 as well as with Alt and a letter.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        ui_->mnuMain->setFocus(Qt::MenuBarFocusReason);
+        ui_->mnuMain->setActiveAction(ui_->mnuFile->menuAction());
+    });
 }
 
 void TMainForm::ConnectCommands() {
@@ -210,8 +257,8 @@ void TMainForm::ConnectCommands() {
     connect(ui_->WindowMinimizeAll1, &QAction::triggered, this, [area] {
         for (QMdiSubWindow* window : area->subWindowList()) window->showMinimized();
     });
-    connect(ui_->WindowTileHorizontal1, &QAction::triggered, area, &QMdiArea::tileSubWindows);
-    connect(ui_->WindowTileVertical1, &QAction::triggered, area, &QMdiArea::tileSubWindows);
+    connect(ui_->WindowTileHorizontal1, &QAction::triggered, this, [area] { TileSubWindows(*area, Qt::Horizontal); });
+    connect(ui_->WindowTileVertical1, &QAction::triggered, this, [area] { TileSubWindows(*area, Qt::Vertical); });
     connect(area, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowCommands(); });
     connect(ui_->pgcChild, &QTabBar::tabBarClicked, this, [this] { UpdateWindowCommands(); });
 }
@@ -234,6 +281,7 @@ void TMainForm::SetLoggedOnState(bool loggedOn) {
         action->setEnabled(loggedOn);
     for (QToolButton* button : {btnExport_, btnSession_, btnTaskList_, btnQuery_}) button->setEnabled(loggedOn);
     ui_->mnuOpenSession->setEnabled(loggedOn);
+    actOpenAnySession_->setEnabled(loggedOn);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -269,12 +317,10 @@ bool TMainForm::StopAllAndWait() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!StopAllAndWait()) {
-        event->ignore();
-        return;
-    }
+    // Each SQL window with unsaved SQL asks first (Cancel keeps them all) and
+    // stops its own statement; then whatever else runs is stopped.
     formManager_->CloseAll();
-    if (formManager_->PageCount() > 0) {
+    if (formManager_->PageCount() > 0 || !StopAllAndWait()) {
         event->ignore();
         return;
     }
@@ -282,8 +328,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::actLogoffExecute() {
-    // Nothing may still run on a connection when it closes: its statements'
-    // handles go with it.
+    // Unsaved SQL is offered for saving while its connection is still there;
+    // then nothing may still run on a connection when it closes: its
+    // statements' handles go with it.
+    formManager_->CloseAll();
+    if (formManager_->PageCount() > 0) return;
     if (!StopAllAndWait()) return;
     try {
         if (!sourceFacade_->Logoff()) return;
@@ -349,6 +398,22 @@ void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFil
 }
 
 void TMainForm::OpenSessionCommand(const std::string& kind) {
+    if (kind.empty()) {
+        QStringList filters{tr("Session Files (*.uld *.ulq *.ula *.uls)")};
+        for (const TSessionFilter& filter : kSessionFilters) filters << tr(filter.filter);
+        QFileDialog dialog(this);
+        dialog.setObjectName("dlgOpenForm");
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const std::string path = FromQt(dialog.selectedFiles().first());
+        const std::string extension = LowerCase(std::filesystem::path(path).extension().string());
+        for (const TSessionFilter& filter : kSessionFilters)
+            if (extension == std::string(".") + filter.extension) return RunWizard(filter.kind, path);
+        QMessageBox::information(this, tr("Tessaport"),
+                                 ToQt("\"" + path + "\" is not a session file (.uld, .ulq, .ula or .uls)."));
+        return;
+    }
     for (const TSessionFilter& filter : kSessionFilters) {
         if (kind != filter.kind) continue;
         QFileDialog dialog(this);

@@ -53,7 +53,7 @@ public:
     void ShowStartDialog();
     // The wizard and session commands by session kind (TableToTable,
     // QueryToTable, TableSetToTableSet, TableSetToTable); a file opens the
-    // saved session.
+    // saved session. An empty kind offers session files of every kind.
     void RunWizard(const std::string& kind, const std::string& sessionFile = {});
     void OpenSessionCommand(const std::string& kind);
     // An SQL window on the source (target) database running the text.
@@ -62,12 +62,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Stops what runs on both databases and waits for it, without freezing,
-    // before the child windows close.
+    // Unsaved SQL in the child windows is offered for saving first; then
+    // what runs on both databases is stopped and waited for, without
+    // freezing, before the child windows close.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildToolbar();
+    // Shortcuts and keys that have no menu item of their own.
+    void BuildKeyboard();
     void ConnectCommands();
     void SetLoggedOnState(bool loggedOn);
     void UpdateWindowCommands();
@@ -95,6 +98,7 @@ private:
     QToolButton* btnQuery_ = nullptr;
     QToolButton* btnSession_ = nullptr;
     QToolButton* btnTaskList_ = nullptr;
+    QAction* actOpenAnySession_ = nullptr;
     bool loggedOn_ = false;
     bool shownOnce_ = false;
 };

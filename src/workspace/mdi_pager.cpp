@@ -82,9 +82,17 @@ int TMDIPager::PageCount() const {
     return tabs_.count();
 }
 
+bool TMDIPager::HasTab(const QString& caption) const {
+    for (int index = 0; index < tabs_.count(); ++index)
+        if (tabs_.tabText(index) == caption) return true;
+    return false;
+}
+
 void TMDIPager::CloseAll() {
+    // A window that refuses to close (the user kept its unsaved SQL) stops
+    // the rest from closing as well.
     for (int index = tabs_.count() - 1; index >= 0; --index) {
-        if (QMdiSubWindow* window = WindowOfTab(index)) window->close();
+        if (QMdiSubWindow* window = WindowOfTab(index); window != nullptr && !window->close()) return;
     }
 }
 

@@ -29,6 +29,8 @@ public:
     QMdiSubWindow* AddForm(std::function<std::unique_ptr<QWidget>()> create, const QString& caption);
     void SetActivePage(int index);
     int PageCount() const;
+    // Whether a tab reads exactly this.
+    bool HasTab(const QString& caption) const;
     // Closes every child window, from the last to the first.
     void CloseAll();
 

@@ -49,7 +49,8 @@ std::vector<std::string> TStartTaskDlg::RecentSessions(const std::string& kind) 
 TStartTaskDlg::TStartTaskDlg(TTaskRunner runner, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TStartTaskDlg>()), runner_(std::move(runner)) {
     ui_->setupUi(this);
-    setFixedSize(size());
+    // The designed size, wider where the links' captions need it.
+    setFixedSize(size().expandedTo(sizeHint()));
     for (const TKindLinks& links : kKinds) {
         const std::string kind = links.kind;
         const QIcon icon = style()->standardIcon(links.picture);

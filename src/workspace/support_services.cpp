@@ -51,7 +51,10 @@ void OpenHelpTopic(QWidget* parent, const std::string& topic) {
         QMessageBox::warning(parent, QObject::tr("Help"), QObject::tr("The help page %1 is not installed.").arg(path));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a browser to open it, the user is told where the page is.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        QMessageBox::information(parent, QObject::tr("Help"),
+                                 QObject::tr("No program to show the help page was found. The help is in %1").arg(path));
 }
 
 void OpenConfiguredAddress(QWidget* parent, const std::string& address, const std::string& what) {
@@ -62,7 +65,9 @@ void OpenConfiguredAddress(QWidget* parent, const std::string& address, const st
         return;
     }
     const bool mail = address.find('@') != std::string::npos && address.find("://") == std::string::npos;
-    QDesktopServices::openUrl(QUrl(mail ? "mailto:" + ToQt(address) : ToQt(address)));
+    if (!QDesktopServices::openUrl(QUrl(mail ? "mailto:" + ToQt(address) : ToQt(address))))
+        QMessageBox::information(parent, ToQt(what),
+                                 QObject::tr("No program to open it was found. The address is %1").arg(ToQt(address)));
 }
 
 void ShowCheckUpdate(QWidget* parent) {

@@ -103,6 +103,14 @@ TEST(TableCreator, DefaultClauses) {
         {"smallint", "1); drop table t; --", " DEFAULT '1); drop table t; --' ", " DEFAULT '1); drop table t; --' "},
         {"varchar(20)", "O'Brien", " DEFAULT 'O''Brien' ", " DEFAULT 'O''Brien' "},
         {"TIMESTAMP", "x", " DEFAULT 'x' ", " DEFAULT 'x' "},
+        // DB2's date-time special registers are the databases' own keywords,
+        // with a blank or an underscore, in any case, with a precision.
+        {"DATETIME", "CURRENT TIMESTAMP", " DEFAULT CURRENT_TIMESTAMP ", " DEFAULT CURRENT_TIMESTAMP "},
+        {"DATETIME", "current_timestamp(6)", " DEFAULT CURRENT_TIMESTAMP ", " DEFAULT CURRENT_TIMESTAMP "},
+        {"date", "CURRENT  DATE", " DEFAULT CURRENT_DATE ", " DEFAULT CURRENT_DATE "},
+        {"time", "Current_Time", " DEFAULT CURRENT_TIME ", " DEFAULT CURRENT_TIME "},
+        {"varchar(20)", "CURRENT TIMESTAMP X", " DEFAULT 'CURRENT TIMESTAMP X' ", " DEFAULT 'CURRENT TIMESTAMP X' "},
+        {"varchar(20)", "CURRENT TIMESTAMP(a)", " DEFAULT 'CURRENT TIMESTAMP(a)' ", " DEFAULT 'CURRENT TIMESTAMP(a)' "},
     };
     for (const auto& c : cases) {
         TTableInfo info = Describe("", "t", {{"c", c.type}});
@@ -152,6 +160,17 @@ TEST(TableCreator, NotNullFlagsComeFromKeysAndNotNullOneColumnUniqueIndexes) {
     // A nullable column of a unique index (v) may hold NULLs in the source,
     // so it stays nullable in the target.
     EXPECT_EQ(info.NullFlags, (TNameValueList{{"k", "-1"}, {"u", "-1"}}));
+}
+
+TEST(TableCreator, KeptNotNullChoicesReachTheStatement) {
+    TSqliteTableCreator creator;
+    creator.SetKeepNotNullChoices(true);
+    TTableInfo info = Describe("", "t", {{"k", "integer"}, {"n", "integer"}, {"v", "integer"}});
+    info.KeyFields.Set("k", "-1");
+    info.NullFlags.Set("n", "-1");
+    EXPECT_EQ(Built(creator, info),
+              "create table [t] (\r\n[k] integer not null ,\r\n[n] integer not null ,\r\n[v] integer,\r\n"
+              "CONSTRAINT pk_t PRIMARY KEY([k])\r\n)\r\n");
 }
 
 TEST(TableCreator, IndexStatementsAndNames) {
@@ -304,7 +323,8 @@ TEST_F(SqliteTables, CreatesAMappedSourceTableAndItsIndexesAfterwards) {
                   "TS|datetime|0|0", "B|BLOB|0|0", "C|clob|0|0", "DC|ntext|0|0", "LV|ntext|0|0",
                   "LVG|ntext|0|0", "X|varchar(255)|0|0"}));
     EXPECT_EQ(Rows("select name, dflt_value from pragma_table_info('Order Lines') where dflt_value is not null"),
-              (std::vector<std::string>{"Amount|'0.00'", "CODE|'A''B'", "TS|'CURRENT TIMESTAMP'"}));
+              // DB2's CURRENT TIMESTAMP default stays the clock, not a text.
+              (std::vector<std::string>{"Amount|'0.00'", "CODE|'A''B'", "TS|CURRENT_TIMESTAMP"}));
     EXPECT_EQ(Rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 
     connection_->ExecSql("insert into [Order Lines] ([Order No], LINE) values (1, 1)");

@@ -187,6 +187,28 @@ TEST(MemoryLogAppender, UncappedKeepsEveryLineWithTimeStampAndTab) {
     EXPECT_EQ(appender.GetText(), "");
 }
 
+// The error shown after a run names the first error, the cause (a refused
+// row's database message), even when the tally kept only the newest ones.
+TEST(ExceptionStat, TheReportNamesTheFirstErrorSinceTheLastOne) {
+    static std::string shown;
+    SetErrorMessageHook([](const std::string& message, const std::string&) { shown = message; });
+    TExceptionStat::Open();
+    TLogger& log = TLog::GetGlobalLogger();
+    log.Debug("not an error");
+    log.Error("UNIQUE constraint failed: T.ID");
+    for (int i = 0; i < 100; ++i) log.Error("In GridDataConverter.Execute, Maxinum error count (10) exceeded.");
+    TExceptionStat::ReportErrors("Convert Has Exception.");
+    EXPECT_EQ(shown, "Convert Has Exception.\n\nUNIQUE constraint failed: T.ID");
+    shown.clear();
+    TExceptionStat::ReportErrors("Convert Has Exception.");
+    EXPECT_EQ(shown, "");
+    log.Error("second run");
+    TExceptionStat::ReportErrors("Convert Has Exception.");
+    EXPECT_EQ(shown, "Convert Has Exception.\n\nsecond run");
+    TExceptionStat::Close();
+    SetErrorMessageHook(nullptr);
+}
+
 TEST(AppendLineToFile, CreatesThenAppendsTimeStampedLines) {
     test::TTempDir dir;
     const std::string file = dir.File("run.log");

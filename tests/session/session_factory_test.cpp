@@ -57,12 +57,12 @@ TEST(SessionFactory, KindsFileSettingsAndObjects) {
         const char* setType;
         bool nDest;
     } cases[] = {
-        {"TableToTable", ".uld", "TableSessions", "Import From Table Session(*.uld)|*.uld", false, "SetType1To1", false},
-        {"QueryToTable", ".ulq", "QuerySessions", "Import From Query Session(*.ulq)|*.ulq", false, "SetType1To1", false},
-        {"TableSetToTableSet", ".ula", "AllSessions", "Batch Table Import Session(*.ula)|*.ula", true, "SetTypeNToN",
+        {"TableToTable", ".uld", "TableSessions", "Table To Table Session (*.uld)|*.uld", false, "SetType1To1", false},
+        {"QueryToTable", ".ulq", "QuerySessions", "Query To Table Session (*.ulq)|*.ulq", false, "SetType1To1", false},
+        {"TableSetToTableSet", ".ula", "AllSessions", "Tables To Tables Session (*.ula)|*.ula", true, "SetTypeNToN",
          true},
         {"TableSetToTable", ".uls", "SimilarTablesSessions",
-         "Similar Tables To 1 Table Import Session(*.uls)|*.uls", true, "SetTypeNTo1", false},
+         "Similar Tables To 1 Table Session (*.uls)|*.uls", true, "SetTypeNTo1", false},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(factory.GetConvertTypeByExt(c.extension), c.kind);

@@ -191,7 +191,7 @@ TEST(SessionFile, SaveDialogFileNameRules) {
     EXPECT_EQ(PrepareSessionFileName(made, "uld"), made);
     const std::string folder = TSessionEnv::Get().NewFolder();
     EXPECT_EQ(PrepareSessionFileName(folder + "/a b.ula", "uld"), folder + "/a b.ula");
-    EXPECT_EQ(ErrorOf([] { PrepareSessionFileName(" ", "uld"); }), "Please choose/enter Sessoin file.");
+    EXPECT_EQ(ErrorOf([] { PrepareSessionFileName(" ", "uld"); }), "Please choose or enter a session file.");
     EXPECT_EQ(ErrorOf([&] { PrepareSessionFileName(folder + "/missing/x", "uls"); }),
               "Can not create Session file \"" + folder + "/missing/x.uls\": No such file or directory, "
               "please select another file.");

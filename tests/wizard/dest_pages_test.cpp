@@ -84,7 +84,7 @@ TEST_F(DestPages, TheTablePageListsTheTargetTablesAndChecksTableLoadTypeAndKey) 
     EXPECT_FALSE(Shown(*area, "lblUpdateKey"));
 
     bool valid = true;
-    EXPECT_EQ(NextMessage(*area, valid), "select table name");
+    EXPECT_EQ(NextMessage(*area, valid), "Please select a table name.");
     EXPECT_FALSE(valid);
     EXPECT_EQ(area->page->focusWidget(), &tables);
     Choose(tables, "KEYED");
@@ -95,7 +95,7 @@ TEST_F(DestPages, TheTablePageListsTheTargetTablesAndChecksTableLoadTypeAndKey) 
     Choose(loadTypes, "Upsert");
     EXPECT_TRUE(Shown(*area, "cbbUpdateKey"));
     EXPECT_TRUE(Shown(*area, "lblUpdateKey"));
-    EXPECT_EQ(NextMessage(*area, valid), "select update key");
+    EXPECT_EQ(NextMessage(*area, valid), "Please select an update key.");
     EXPECT_FALSE(valid);
     EXPECT_EQ(area->page->focusWidget(), &keys);
     Choose(loadTypes, "Append");
@@ -103,7 +103,7 @@ TEST_F(DestPages, TheTablePageListsTheTargetTablesAndChecksTableLoadTypeAndKey) 
     EXPECT_EQ(NextMessage(*area, valid), "");
     EXPECT_TRUE(valid);
     loadTypes.setCurrentIndex(-1);
-    EXPECT_EQ(NextMessage(*area, valid), "select load type");
+    EXPECT_EQ(NextMessage(*area, valid), "Please select a load type.");
     EXPECT_FALSE(valid);
     EXPECT_EQ(area->page->focusWidget(), &loadTypes);
 
@@ -146,7 +146,7 @@ TEST_F(DestPages, ALoadedUpdateKeyThatIsNoColumnShowsAnEmptyKey) {
     EXPECT_EQ(area->Control<QComboBox>("cbbDestTable").currentText().toStdString(), "KEYED");
     EXPECT_EQ(area->Control<QComboBox>("cbbUpdateKey").currentText().toStdString(), "");
     bool valid = true;
-    EXPECT_EQ(NextMessage(*area, valid), "select update key");
+    EXPECT_EQ(NextMessage(*area, valid), "Please select an update key.");
 }
 
 TEST_F(DestPages, TheTargetTableFollowsTheSourceTableName) {

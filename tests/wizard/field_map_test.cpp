@@ -136,15 +136,15 @@ TEST_F(FieldMapTest, ValidationNamesTheRowAndFocusesIt) {
     EXPECT_EQ(ValidateMessage(), "");
 
     Child<QPushButton>(*page, "btnSelectNone").click();
-    EXPECT_EQ(ValidateMessage(), "please select table fields.");
+    EXPECT_EQ(ValidateMessage(), "Please select table fields.");
     Child<QPushButton>(*page, "btnSelectAll").click();
 
     ChooseTarget(Grid(), 1, "");
-    EXPECT_EQ(ValidateMessage(), "please config field #2");
+    EXPECT_EQ(ValidateMessage(), "Please set up field #2");
     EXPECT_EQ(Grid().currentRow(), 1);
 
     ChooseTarget(Grid(), 1, "ID");
-    EXPECT_EQ(ValidateMessage(), "field #2 should not same as field #1 please change it.");
+    EXPECT_EQ(ValidateMessage(), "Field #2 must not be the same as field #1; please change it.");
     EXPECT_EQ(Grid().currentRow(), 1);
     ChooseTarget(Grid(), 1, "first_name");
 

@@ -125,7 +125,7 @@ TEST_F(ItemMapTest, ASourceTableFindsTheTargetTableOfItsNameAndIsMappedAtOnceThe
 
     auto box = AnswerNextMessageBox();
     ClickCell(Grid(), 1, 3);
-    EXPECT_EQ(box->text, "You need choice a destination item before config fields.");
+    EXPECT_EQ(box->text, "Please choose a destination item before setting up its fields.");
 }
 
 // A table name is not a file name: EMP.2024 is not taken for emp (a Replace
@@ -206,18 +206,18 @@ TEST_F(ItemMapTest, ValidationNamesTheRowAndTheColumnThatNeedsAChoice) {
     controller_->SourcesChanged();
 
     Maps(*session).SetFieldsMap("EMP", "-1;ID;id;;0|-1;NAME;;;0|0;HIRED;;;0");
-    EXPECT_EQ(ValidateMessage(), "please config table #1 EMP field #2 NAME");
+    EXPECT_EQ(ValidateMessage(), "Please set up table #1 EMP field #2 NAME");
     EXPECT_EQ(Grid().currentRow(), 0);
     Maps(*session).FieldsMaps.clear();
-    EXPECT_EQ(ValidateMessage(), "please config table #1 EMP fields");
+    EXPECT_EQ(ValidateMessage(), "Please set up table #1 EMP fields");
     controller_->SourcesChanged();
 
     Grid().item(1, 2)->setText("");
-    EXPECT_EQ(ValidateMessage(), "please config dest table #2");
+    EXPECT_EQ(ValidateMessage(), "Please set up destination table #2");
     EXPECT_EQ(Grid().currentRow(), 1);
 
     for (int row = 0; row < 2; ++row) Grid().item(row, 0)->setCheckState(Qt::Unchecked);
-    EXPECT_EQ(ValidateMessage(), "please select items");
+    EXPECT_EQ(ValidateMessage(), "Please select items.");
 }
 
 TEST_F(ItemMapTest, TheMapIsSavedWithTheSessionAndShownAgainFromTheFile) {

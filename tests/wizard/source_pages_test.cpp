@@ -77,11 +77,11 @@ TEST_F(SourcePages, WithoutAChosenSchemaTheCurrentSchemaIsShownAndEmptyChoicesAr
     auto& schemas = area->Control<QComboBox>("cbbSourceSchema");
     EXPECT_EQ(schemas.currentText().toStdString(), db2_->GetDictionary().GetCurrentSchema());
     bool valid = true;
-    EXPECT_EQ(NextMessage(*area, valid), "choice or input table name");
+    EXPECT_EQ(NextMessage(*area, valid), "Please choose or type a table name.");
     EXPECT_FALSE(valid);
     EXPECT_EQ(area->page->focusWidget(), &area->Control<QComboBox>("cbbSourceTable"));
     schemas.setCurrentIndex(-1);
-    EXPECT_EQ(NextMessage(*area, valid), "choice or input schema name");
+    EXPECT_EQ(NextMessage(*area, valid), "Please choose or type a schema name.");
     EXPECT_FALSE(valid);
     EXPECT_EQ(area->page->focusWidget(), &schemas);
     Choose(schemas, "HR");
@@ -130,7 +130,7 @@ TEST_F(SourcePages, ASavedTableThatNoLongerExistsIsReportedAndLeftUnchosen) {
     EXPECT_EQ(answer->text, "Source DB Table: \"GONE\" not exists.");
     EXPECT_EQ(area->Control<QComboBox>("cbbSourceTable").currentIndex(), -1);
     bool valid = true;
-    EXPECT_EQ(NextMessage(*area, valid), "choice or input table name");
+    EXPECT_EQ(NextMessage(*area, valid), "Please choose or type a table name.");
 }
 
 TEST_F(SourcePages, TheQueryPageShowsTheSampleAndRefusesAnEmptyOrRefusedQuery) {

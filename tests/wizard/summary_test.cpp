@@ -230,8 +230,9 @@ TEST_F(SummaryTest, TheOneTableSummaryShowsTheDescriptionAndThePreviewOfTheMappe
     summary.ShowSummary(*session);
     preview_->LoadAll();
     rows_->LoadAll();
-    EXPECT_EQ(Control<QPlainTextEdit>("memSummary").toPlainText().toStdString(),
-              ReplaceAll(session->GetDescription(), "\r\n", "\n"));
+    // The description first; how the rows load follows when it is set.
+    const std::string shown = Control<QPlainTextEdit>("memSummary").toPlainText().toStdString();
+    EXPECT_EQ(shown.rfind(ReplaceAll(session->GetDescription(), "\r\n", "\n"), 0), 0u) << shown;
     EXPECT_EQ(Title(0), "emp_no");
     EXPECT_EQ(Title(4), "hire_date");
     EXPECT_EQ(Title(6), "salary");

@@ -268,7 +268,7 @@ TEST_F(WizardRun, TablesToTablesShowsTheProgressOverTheTables) {
     EXPECT_TRUE(Contains(Label(*wizard, "lblBatchMessage"), "Total Records: 502"));
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), "500");
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from SMALL"), "2");
-    EXPECT_EQ(Child<QPushButton>(wizard->RunPage(), "btnView").text(), "View Last");
+    EXPECT_EQ(Child<QPushButton>(wizard->RunPage(), "btnView").text().remove('&'), "View Last");
     EXPECT_EQ(TStandInLog::Get().calls.back(), "TNToNItemMapController.AfterRun");
 }
 
@@ -297,7 +297,7 @@ TEST_F(WizardRun, SavesTheSessionOffersItsBatchFileAndOpensItAgain) {
     Click(wizard->RunPage(), "btnSaveConfig");
 
     EXPECT_EQ(caption, "Save Session (" + loaded + ")");
-    EXPECT_EQ(emptyMessage, "Please choose/enter Sessoin file.");
+    EXPECT_EQ(emptyMessage, "Please choose or enter a session file.");
     EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(wizard->Session().FileName(), saved);
     EXPECT_EQ(batchSessionFile, saved);
@@ -350,6 +350,16 @@ TEST_F(WizardRun, CloseOffersToSaveAChangedSessionOnly) {
     EXPECT_TRUE(asked->shown);
     EXPECT_EQ(asked->text, "Save changed session now?\n" + changed->Session().GetCaption());
     EXPECT_TRUE(changed->Ended());
+
+    // Cancel stays in the wizard with the changes.
+    auto kept = NewWizard("TableToTable");
+    e2e::TableDest(kept->Session()).TableOptions.TableName = "ORDERS";
+    kept->RunPage().show();
+    const auto cancelled = AnswerNextMessageBox(QMessageBox::Cancel);
+    Click(kept->RunPage(), "btnClose");
+    EXPECT_TRUE(cancelled->shown);
+    EXPECT_FALSE(kept->Ended());
+    EXPECT_TRUE(kept->RunPage().isVisible());
 }
 
 TEST_F(WizardRun, TheSaveDialogRefusesAFileThatCannotBeCreated) {

@@ -63,8 +63,11 @@ protected:
     ~WizardWalk() override { UDBGlobalStore::sourceFactory = previous_; }
 
     // The wizard of the kind on the real pages, over the current source.
-    std::unique_ptr<TConvertWizard> RealWizard(const std::string& kind) {
+    std::unique_ptr<TConvertWizard> RealWizard(const std::string& kind, const std::string& chosenSchema = "",
+                                               const std::string& chosenTable = "") {
         TWizardContext context;
+        context.chosenSourceSchema = chosenSchema;
+        context.chosenSourceTable = chosenTable;
         context.sourceFactory = UDBGlobalStore::sourceFactory;
         context.targetFactory = &target_.Factory();
         context.sessionFactory = &e2e::TEnv::Get().Sessions();
@@ -205,6 +208,22 @@ protected:
 constexpr const char* kDepartments = "select DEPT_NO, DEPT_NAME, MANAGER, BUDGET from HR.DEPARTMENTS order by DEPT_NO";
 constexpr const char* kDepartmentsCopy = "select DEPT_NO, DEPT_NAME, MANAGER, BUDGET from DEPARTMENTS order by DEPT_NO";
 constexpr const char* kEmployees = "select * from HR.EMPLOYEES order by EMP_NO";
+
+// Opened from a table's context menu in the source tree, the wizard starts
+// on that table, its sample shown.
+TEST_F(WizardWalk, ATableChosenInTheTreeIsTheSource) {
+    auto wizard = RealWizard("TableToTable", "HR", "DEPARTMENTS");
+    std::string schema, table;
+    int sampleRows = 0;
+    Walk(*wizard, [&] {
+        schema = On<QComboBox>(*wizard, "cbbSourceSchema").currentText().toStdString();
+        table = On<QComboBox>(*wizard, "cbbSourceTable").currentText().toStdString();
+        sampleRows = On<QTableWidget>(*wizard, "grdData").rowCount();
+    });
+    EXPECT_EQ(schema, "HR");
+    EXPECT_EQ(table, "DEPARTMENTS");
+    EXPECT_GT(sampleRows, 0);
+}
 
 TEST_F(WizardWalk, TableToTableIntoANewTableSavedReopenedAndRunFromTheCommandLine) {
     auto wizard = RealWizard("TableToTable");
@@ -347,7 +366,7 @@ TEST_F(WizardWalk, TablesToTablesReplacesTheTableOfItsNameAndCreatesTheOther) {
     target_.Exec("insert into DEPARTMENTS values ('X99', 'gone', NULL, 1)");
     target_.Exec("create table NOTES (ID INTEGER)");
     auto wizard = RealWizard("TableSetToTableSet");
-    std::string output;
+    std::string output, summary;
     Walk(*wizard, [&] {
         Choose(On<QComboBox>(*wizard, "cbbSourceSchema"), "HR");
         EXPECT_EQ(On<QTableWidget>(*wizard, "grdTableList").rowCount(), 2);
@@ -365,12 +384,17 @@ TEST_F(WizardWalk, TablesToTablesReplacesTheTableOfItsNameAndCreatesTheOther) {
         Shot(*wizard, "wizard_tables_map.png");
         EXPECT_EQ(Next(*wizard), "");
         EXPECT_EQ(ShownCaption(*wizard), "Summary");
+        summary = Summary(*wizard);
         Shot(*wizard, "wizard_tables_summary.png");
         EXPECT_EQ(Next(*wizard), "");
         output = Output(*wizard);
         Shot(*wizard, "wizard_tables_run_done.png");
     });
     EXPECT_NE(output.find("Succeeded 2 tables"), std::string::npos) << output;
+    // The summary lists what runs and how it loads.
+    EXPECT_NE(summary.find("\nItems (2):\n    "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("DEPARTMENTS"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\nLoad Type: "), std::string::npos) << summary;
     ExpectTargetHolds(kDepartments, kDepartmentsCopy);
     ExpectTargetHolds(kEmployees, "select * from EMPLOYEES order by EMP_NO");
 }
@@ -499,11 +523,11 @@ TEST_F(WizardWalk, NextIsRefusedWithThePagesMessage) {
     };
     const std::vector<TPageCheck> cases = {
         {"TableToTable", "Source", [](TConvertWizard& w) { Choose(On<QComboBox>(w, "cbbSourceSchema"), "HR"); },
-         "choice or input table name"},
+         "Please choose or type a table name."},
         {"QueryToTable", "Source", [](TConvertWizard&) {}, "Please input query."},
         {"TableSetToTable", "Open Source",
          [](TConvertWizard& w) { Click(*Shown(w), "btnSelectNone"); }, "Please select items."},
-        {"TableToTable", "Target", tableSource, "select table name"},
+        {"TableToTable", "Target", tableSource, "Please select a table name."},
         {"TableToTable", "Target",
          [&](TConvertWizard& w) {
              tableSource(w);
@@ -511,7 +535,7 @@ TEST_F(WizardWalk, NextIsRefusedWithThePagesMessage) {
              auto& grid = On<QTableWidget>(w, "grdFields");
              for (int row = 0; row < grid.rowCount(); ++row) grid.item(row, 0)->setCheckState(Qt::Unchecked);
          },
-         "please select table fields."},
+         "Please select table fields."},
         {"TableSetToTableSet", "Map",
          [](TConvertWizard& w) {
              Choose(On<QComboBox>(w, "cbbSourceSchema"), "HR");
@@ -520,7 +544,7 @@ TEST_F(WizardWalk, NextIsRefusedWithThePagesMessage) {
              auto& grid = On<QTableWidget>(w, "grdTables");
              for (int row = 0; row < grid.rowCount(); ++row) grid.item(row, 0)->setCheckState(Qt::Unchecked);
          },
-         "please select items"},
+         "Please select items."},
     };
     for (const TPageCheck& check : cases) {
         SCOPED_TRACE(std::string(check.kind) + " " + check.page + ": " + check.message);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -113,7 +114,13 @@ TEST_F(BatchDialogs, CreateAndScheduleWritesTheCrontabLineOfTheChosenSchedule) {
     TBatchFileDialog dialog(logic, nullptr, crontab_.Command());
     FillFiles(dialog, session_, log_, batch_);
     Child<QComboBox>(dialog, "cbbScheduleDays").setCurrentIndex(1);
-    Child<QTimeEdit>(dialog, "tmeScheduleTime").setTime(QTime(23, 5));
+    // The time is typed, as a user does.
+    auto& time = Child<QTimeEdit>(dialog, "tmeScheduleTime");
+    dialog.show();
+    time.setFocus();
+    time.setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(&time, "23:05");
+    EXPECT_EQ(time.time(), QTime(23, 5));
 
     // Days of the week asked for but none chosen: refused before any file.
     auto box = AnswerNextMessageBox();
@@ -173,8 +180,16 @@ TEST_F(BatchDialogs, ScheduledTasksListsRemovesAndRunsOnlyTheProgramsLines) {
     EXPECT_EQ(run->exitCode(), 0);
     EXPECT_EQ(test::ReadWholeFile(mark), dir_.Path().string() + "\n");
 
+    // Remove asks first; No keeps the task.
     list.setCurrentItem(list.topLevelItem(0));
+    auto kept = test::AnswerNextMessageBox(QMessageBox::No);
     form.RemoveSelected();
+    EXPECT_TRUE(kept->shown);
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    list.setCurrentItem(list.topLevelItem(0));
+    auto removed = test::AnswerNextMessageBox(QMessageBox::Yes);
+    form.RemoveSelected();
+    EXPECT_EQ(removed->text, "Remove the scheduled task \"" + batch_ + "\" (Every day at 02:30)?");
     ASSERT_EQ(list.topLevelItemCount(), 1);
     EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString(), script);
     EXPECT_EQ(crontab_.Table(), foreign + TCrontab::EntryLine(script, TCronSchedule::OnMonthDays(4, 0, {1, 15})) + "\n");

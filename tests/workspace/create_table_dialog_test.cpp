@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -278,6 +279,26 @@ TEST_F(CreateTableDialog, ViewSqlShowsTheStatementsWithoutChecksAndViewFormGoesB
     EXPECT_FALSE(Child<QWidget>(dialog_, "pnlDesign").isHidden());
     EXPECT_TRUE(Child<QWidget>(dialog_, "pnlSql").isHidden());
     dialog_.hide();
+}
+
+// The table made is the one the form shows: "Not Null" where ticked, a key
+// ticks its "Not Null", and DB2's CURRENT TIMESTAMP default stays the clock.
+TEST_F(CreateTableDialog, CreatesWhatTheFormShows) {
+    driver_.SetTableName("shown");
+    driver_.AddColumn({"id", "INTEGER", false, true});
+    driver_.AddColumn({"name", "NVARCHAR(255)", true});
+    driver_.AddColumn({"note", "NVARCHAR(255)"});
+    driver_.AddColumn({"stamp", "DATETIME", false, false, false, "CURRENT TIMESTAMP"});
+    EXPECT_TRUE(driver_.Ticked(0, TCreateTableDlg::clmNotNull));
+    ASSERT_TRUE(dialog_.Validate());
+    QTimer::singleShot(0, [this] { dialog_.SqlMessageForm().close(); });
+    ASSERT_TRUE(dialog_.Create());
+    EXPECT_EQ(Column(*sqlite_, "select name || ':' || \"notnull\" || ':' || ifnull(dflt_value, '') "
+                               "from pragma_table_info('shown') order by cid"),
+              (std::vector<std::string>{"id:1:", "name:1:", "note:0:", "stamp:0:CURRENT_TIMESTAMP"}));
+    sqlite_->GetConnection().ExecSql("insert into shown(id, name) values (1, 'a')");
+    const std::vector<std::string> stamp = Column(*sqlite_, "select stamp = datetime(stamp) from shown");
+    EXPECT_EQ(stamp, std::vector<std::string>{"1"});
 }
 
 TEST_F(CreateTableDialog, TheDestinationHelperMapsQueryColumnsToTheTargetsTypes) {

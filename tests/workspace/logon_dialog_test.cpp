@@ -2,6 +2,7 @@
 // controls' names, against the DB2 stand-in's SAMPLE and new SQLite files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <string>
@@ -58,7 +60,7 @@ TEST_F(LogonDialogs, AFirstStartShowsTheDesignedDefaults) {
     EXPECT_EQ(Db2Form().findChild<QCheckBox*>("chkUseUnicode"), nullptr);
     EXPECT_FALSE(Control<QCheckBox>(Db2Form(), "chkSavePassword").isChecked());
     EXPECT_EQ(Status(Db2Form()), "Not Connected.");
-    EXPECT_EQ(Control<QPushButton>(Db2Form(), "btnConnect").text().toStdString(), "Connect");
+    EXPECT_EQ(Control<QPushButton>(Db2Form(), "btnConnect").text().remove('&').toStdString(), "Connect");
     // "New " belongs to the target's dialog only.
     window_->show();
     EXPECT_TRUE(Control<QPushButton>(SqliteForm(), "btnNew").isVisibleTo(&SqliteForm()));
@@ -188,8 +190,8 @@ TEST_F(LogonDialogs, AWrongPasswordShowsTheDatabasesMessageAndRemembersNothing) 
         SqliteForm().TryConnect();
         ADD_FAILURE();
     } catch (const TError& error) {
-        const std::string text = error.what();
-        EXPECT_NE(text.find("  Sqlite file: " + missing), std::string::npos) << text;
+        // The missing folder is named as the cause, the path once.
+        EXPECT_EQ(std::string(error.what()), "The folder of the SQLite file does not exist.  Sqlite file: " + missing);
     }
     EXPECT_TRUE(RecentEntries(SqliteForm()).empty());
 }
@@ -203,7 +205,7 @@ TEST_F(LogonDialogs, MissingInputIsRefusedWithItsMessage) {
         {"edtHostname", "Please input Hostname."},
         {"edtServer", "Please input Database."},
         {"edtUsername", "Please input Username."},
-        {"edtPassword", "Please input edtPassword."},
+        {"edtPassword", "Please input Password."},
     };
     for (const TCase& c : cases) {
         FillDb2("x");
@@ -226,7 +228,7 @@ TEST_F(LogonDialogs, MissingInputIsRefusedWithItsMessage) {
     Control<QLineEdit>(Db2Form(), "edtPassword").clear();
     const auto box = AnswerNextMessageBox();
     EXPECT_FALSE(Db2Form().TryConnect());
-    EXPECT_EQ(box->text, "Please input edtPassword.");
+    EXPECT_EQ(box->text, "Please input Password.");
 
     const auto sqliteBox = AnswerNextMessageBox();
     EXPECT_FALSE(SqliteForm().TryConnect());
@@ -253,35 +255,65 @@ TEST_F(LogonDialogs, ASqlitePasswordIsRefusedBeforeTheFileIsMadeOrOpened) {
     EXPECT_TRUE(fs::exists(file));
 }
 
-TEST_F(LogonDialogs, OkAsksForTheDatabaseNotConnected) {
+// Ok connects what is not connected yet; a tab whose input is missing
+// comes to the front and says what is missing.
+TEST_F(LogonDialogs, OkConnectsTheDatabasesNotConnectedYet) {
     window_->show();
     auto box = AnswerNextMessageBox();
     window_->OkClicked();
-    EXPECT_EQ(box->text, "Please log on to source DB2");
+    EXPECT_EQ(box->text, "Please input Username.");
     EXPECT_EQ(Control<QTabWidget>(*window_, "pgcDB").currentIndex(), 0);
     EXPECT_TRUE(window_->isVisible());
 
     FillDb2(test::TDb2Standin::kPassword);
-    ASSERT_TRUE(Db2Form().TryConnect());
     box = AnswerNextMessageBox();
     window_->OkClicked();
-    EXPECT_EQ(box->text, "Please log on to target SQLite");
+    EXPECT_TRUE(source_->GetConnection().Connected());
+    EXPECT_EQ(box->text, "Please input Sqlite file name.");
     EXPECT_EQ(Control<QTabWidget>(*window_, "pgcDB").currentIndex(), 1);
     EXPECT_TRUE(window_->isVisible());
 
     Control<QLineEdit>(SqliteForm(), "edtSqliteFile").setText(QString::fromStdString(dir_.File("t.db")));
-    ASSERT_TRUE(SqliteForm().TryConnect());
     window_->OkClicked();
+    EXPECT_TRUE(target_->GetConnection().Connected());
     EXPECT_EQ(window_->result(), QDialog::Accepted);
+}
+
+// Typing starts in the password box of a remembered connection, and Enter
+// there connects, every time.
+TEST_F(LogonDialogs, EnterInThePasswordBoxConnectsEveryTime) {
+    FillDb2(test::TDb2Standin::kPassword);
+    ASSERT_TRUE(Db2Form().TryConnect());
+    source_->GetConnection().Disconnect();
+    Restart();
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    auto& password = Control<QLineEdit>(Db2Form(), "edtPassword");
+    EXPECT_EQ(QApplication::focusWidget(), &password);
+    EXPECT_TRUE(password.text().isEmpty());
+    test::SaveScreenshot(*window_, "logon_focus.png");
+    for (int time = 0; time < 2; ++time) {
+        QTest::keyClicks(&password, QString::fromLatin1(test::TDb2Standin::kPassword));
+        QTest::keyClick(&password, Qt::Key_Return);
+        EXPECT_TRUE(source_->GetConnection().Connected()) << time;
+        EXPECT_EQ(Status(Db2Form()), "Connected.");
+        EXPECT_TRUE(window_->isVisible());
+        source_->GetConnection().Disconnect();
+        password.clear();
+    }
 }
 
 TEST_F(LogonDialogs, TheNewButtonLeavesAnEmptyDatabaseAndTheConnectionClosed) {
     const std::string file = dir_.File("made-new.db");
     auto* form = dynamic_cast<TSqliteLogonForm*>(&SqliteForm());
     ASSERT_NE(form, nullptr);
+    Control<QLineEdit>(SqliteForm(), "edtSqliteFile").setText(QString::fromStdString(dir_.File("old.db")));
+    ASSERT_TRUE(SqliteForm().TryConnect());
+    EXPECT_EQ(Status(SqliteForm()), "Connected.");
     form->CreateNewFile(QString::fromStdString(file));
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(target_->GetConnection().Connected());
+    EXPECT_EQ(Status(SqliteForm()), "Not Connected.");
     EXPECT_EQ(Control<QLineEdit>(SqliteForm(), "edtSqliteFile").text().toStdString(), file);
 }
 

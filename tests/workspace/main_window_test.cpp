@@ -9,17 +9,22 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <Qsci/qsciscintilla.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,7 +138,7 @@ const char* const kLoggedOnButtons[] = {"btnExport", "btnQuery", "btnSession", "
 
 TEST_F(MainWindow, CommandsTitlesAndTreesFollowTheLogonState) {
     EXPECT_EQ(form_->windowTitle().toStdString(), "Tessaport");
-    EXPECT_EQ(Action("About1").text().toStdString(), "About Tessaport");
+    EXPECT_EQ(Action("About1").text().remove('&').toStdString(), "About Tessaport");
     EXPECT_TRUE(Action("actLogon").isEnabled());
     EXPECT_TRUE(Action("actExit").isEnabled());
     for (const char* name : kLoggedOnCommands) EXPECT_FALSE(Action(name).isEnabled()) << name;
@@ -384,6 +389,101 @@ TEST_F(MainWindow, TheStartDialogListsRecentSessionsAndRemembersItsFlag) {
     factory.ShowStartDialogOnce(nullptr);  // not again: nothing to close
 }
 
+// Every menu opens from the keyboard: each title and item has its own
+// mnemonic in its menu, F10 opens the menu bar, and the usual commands have
+// their shortcuts. The database tabs have their names from the start.
+TEST_F(MainWindow, MenusAndCommandsAreReachedByKeyboard) {
+    auto& bar = Child<QMenuBar>(*form_, "mnuMain");
+    std::set<QChar> titles;
+    for (QAction* top : bar.actions()) {
+        const QString title = top->text();
+        ASSERT_TRUE(title.contains('&')) << title.toStdString();
+        EXPECT_TRUE(titles.insert(title.at(title.indexOf('&') + 1).toLower()).second) << title.toStdString();
+        std::set<QChar> letters;
+        for (QAction* item : top->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            const QString text = item->text();
+            ASSERT_TRUE(text.contains('&')) << text.toStdString();
+            EXPECT_TRUE(letters.insert(text.at(text.indexOf('&') + 1).toLower()).second) << text.toStdString();
+        }
+    }
+    const std::pair<const char*, QKeySequence> shortcuts[] = {{"actExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                                                              {"Content1", QKeySequence(Qt::Key_F1)},
+                                                              {"WindowClose1", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                                                              {"actOpenAnySession", QKeySequence(Qt::CTRL | Qt::Key_O)}};
+    for (const auto& [name, key] : shortcuts) EXPECT_EQ(Action(name).shortcut(), key) << name;
+    auto& tabs = Child<QTabWidget>(*form_, "pgDBs");
+    EXPECT_EQ(tabs.tabText(0).toStdString(), "DB2 (Source)");
+    EXPECT_EQ(tabs.tabText(1).toStdString(), "SQLite (Target)");
+
+    LogOn();
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    QTest::keyClick(form_.get(), Qt::Key_F10);
+    EXPECT_EQ(bar.activeAction(), Child<QMenu>(*form_, "mnuFile").menuAction());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    test::SaveScreenshot(*form_, "main_window_keyboard.png");
+}
+
+// Closing asks about SQL the user typed and did not save; Cancel keeps
+// every window. Two windows on one database have tabs of their own.
+TEST_F(MainWindow, ClosingOffersToSaveTypedSql) {
+    LogOn();
+    form_->show();
+    const std::string file = dir_.File("kept.sql");
+    test::WriteWholeFile(file, "select 1 from SYSIBM.SYSDUMMY1");
+    TSqlForm* fromFile = form_->FormManager().OpenSourceSqlFile(file, "Source DB2:");
+    TSqlForm* first = form_->FormManager().NewSourceQuery("Source DB2:");
+    TSqlForm* second = form_->FormManager().NewSourceQuery("Source DB2:");
+    ASSERT_TRUE(fromFile != nullptr && first != nullptr && second != nullptr);
+    EXPECT_EQ(TabCaptions(), QStringList({"Source DB2: kept.sql", "Source DB2: Query", "Source DB2: Query 2"}));
+    for (TSqlForm* form : {fromFile, second}) {
+        auto& editor = Child<QsciScintilla>(*form, "edtSql");
+        editor.setFocus();
+        QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&editor, " -- typed");
+    }
+
+    auto cancelled = test::AnswerNextMessageBox(QMessageBox::Cancel);
+    EXPECT_FALSE(form_->close());
+    EXPECT_EQ(cancelled->text, "Save the changed SQL of \"Source DB2: Query 2\"?");
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(form_->FormManager().PageCount(), 3);
+
+    // No closes the window without saving; its tab goes.
+    auto discarded = test::AnswerNextMessageBox(QMessageBox::No);
+    EXPECT_TRUE(second->parentWidget()->close());
+    EXPECT_TRUE(discarded->shown);
+    EXPECT_EQ(TabCaptions(), QStringList({"Source DB2: kept.sql", "Source DB2: Query"}));
+
+    // Yes saves a file's SQL back into the file; the untouched window asks
+    // nothing.
+    auto saved = test::AnswerNextMessageBox(QMessageBox::Yes);
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(saved->text, "Save the changed SQL of \"Source DB2: kept.sql\"?");
+    EXPECT_EQ(form_->FormManager().PageCount(), 0);
+    EXPECT_EQ(test::ReadWholeFile(file), "select 1 from SYSIBM.SYSDUMMY1 -- typed");
+}
+
+// "Tile Horizontally" stacks the windows, "Tile Vertically" puts them side
+// by side.
+TEST_F(MainWindow, TilingFollowsItsName) {
+    LogOn();
+    form_->resize(952, 670);
+    form_->show();
+    QMdiSubWindow* one = AddChild("one");
+    QMdiSubWindow* two = AddChild("two");
+    Action("WindowTileHorizontal1").trigger();
+    EXPECT_EQ(one->width(), two->width());
+    EXPECT_GT(two->y(), one->y());
+    EXPECT_EQ(one->x(), two->x());
+    Action("WindowTileVertical1").trigger();
+    EXPECT_EQ(one->height(), two->height());
+    EXPECT_GT(two->x(), one->x());
+    EXPECT_EQ(one->y(), two->y());
+    test::SaveScreenshot(*form_, "main_window_tiled.png");
+}
+
 TEST_F(MainWindow, ErrorsShowTheirMessageWithTheDebugLogAndTheAboutBoxNamesTheParts) {
     TLog::GetGlobalLogger().Debug("Before the failure: opening SAMPLE");
     TErrorDialog dialog("Table \"ORDERS\" does not exist.", TDebugHelper::GetLog());
@@ -394,6 +494,12 @@ TEST_F(MainWindow, ErrorsShowTheirMessageWithTheDebugLogAndTheAboutBoxNamesThePa
     EXPECT_NE(Child<QPlainTextEdit>(dialog, "memDetails").toPlainText().toStdString().find("Before the failure"),
               std::string::npos);
     test::SaveScreenshot(dialog, "error_dialog.png");
+    // OK has the focus: Enter closes the dialog.
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(QApplication::focusWidget(), &Child<QPushButton>(dialog, "btnOk"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
 
     LogOn();
     const std::string about = AboutText();

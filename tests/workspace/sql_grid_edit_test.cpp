@@ -343,7 +343,7 @@ TEST_F(SqlGridEdit, PasteGoesIntoTheCellBeingEdited) {
     EXPECT_EQ(Click(form, "nbPost"), "");
     EXPECT_EQ(Value(*FreshSqlite(), "select note from people where id = 1"), "one\ttwo");
     // With no row being edited it says so.
-    EXPECT_EQ(Click(form, "actPasteGrid"), "Dataset not in edit or insert mode");
+    EXPECT_EQ(Click(form, "actPasteGrid"), "No row is being edited or inserted.");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(ObjectTree, FiveItemsComeAboveTheWizardItemsAndFollowTheSelection) {
     const std::vector<std::pair<std::string, std::string>> expected{{"Refresh", "Refresh Object Tree"},
                                                                     {"Create Table", "Create New Table"},
                                                                     {"Drop Table", "Drop Table"},
-                                                                    {"View Table Struct", "View Table Struct"},
+                                                                    {"View Table Structure", "View Table Structure"},
                                                                     {"View Table Data", "View Table Data"}};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(actions[static_cast<int>(i)]->text().toStdString(), expected[i].first);

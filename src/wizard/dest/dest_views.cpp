@@ -174,16 +174,16 @@ void TDestTableView::SelectSourceItem(const std::string& name) {
 
 bool TDestTableView::Validate() {
     if (Trim(TableName()).empty()) {
-        ShowCheckMessage(package_.cbbDestTable, "select table name");
+        ShowCheckMessage(package_.cbbDestTable, "Please select a table name.");
         return false;
     }
     const std::string loadType = Trim(LoadType());
     if (loadType.empty()) {
-        ShowCheckMessage(package_.cbbLoadType, "select load type");
+        ShowCheckMessage(package_.cbbLoadType, "Please select a load type.");
         return false;
     }
     if ((loadType == kLoadTypeUpdate || loadType == kLoadTypeUpsert) && Trim(UpdateKey()).empty()) {
-        ShowCheckMessage(package_.cbbUpdateKey, "select update key");
+        ShowCheckMessage(package_.cbbUpdateKey, "Please select an update key.");
         return false;
     }
     return true;

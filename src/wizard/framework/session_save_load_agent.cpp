@@ -20,9 +20,18 @@ bool TConvertSessionSaveLoadAgent::CanClose() {
     if (session_ == nullptr) return true;
     try {
         mapper_.SaveAll();
-        if (UnchangedSinceLoad() || !manager_.QueryNeedSave(*session_)) return true;
+        if (UnchangedSinceLoad()) return true;
+        switch (manager_.QueryNeedSave(*session_)) {
+            case TSessionManager::TSaveAnswer::Discard:
+                return true;
+            case TSessionManager::TSaveAnswer::Cancel:
+                return false;
+            case TSessionManager::TSaveAnswer::Save:
+                break;
+        }
         if (!mapper_.ValidateAll()) return false;
-        manager_.SaveSessionAs(*session_);
+        // A save dialog left without saving keeps the wizard open.
+        return manager_.SaveSessionAs(*session_);
     } catch (const std::exception& error) {
         // Nothing may keep the user from leaving the wizard.
         TLog::GetGlobalLogger().Error(std::string("TConvertSessionSaveLoadAgent.CanClose: ") + error.what());

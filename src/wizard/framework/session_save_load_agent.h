@@ -19,8 +19,9 @@ public:
     void SetSession(TConvertSession* session) { session_ = session; }
 
     // May the wizard close? The pages' values go into the session; a
-    // changed session is offered for saving. False only when the user wants
-    // to save and the pages do not validate.
+    // changed session is offered for saving. False when the user cancels,
+    // or wants to save and the pages do not validate or the save dialog is
+    // left without saving.
     bool CanClose();
     // Validates the pages, copies them into the session and shows the save
     // dialog; true when the session file exists afterwards.

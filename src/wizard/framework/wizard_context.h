@@ -24,6 +24,9 @@ struct TWizardContext {
     // The schema last chosen in the main window's source tree; empty when
     // none was chosen.
     std::string chosenSourceSchema;
+    // The table selected in the source tree (a table's context menu opens
+    // the wizard on it); empty when none is.
+    std::string chosenSourceTable;
     // Parent of the wizard's pages and its modal dialogs; may be null.
     QWidget* mainWindow = nullptr;
 };

@@ -250,13 +250,13 @@ bool TFieldMapView::Validate() {
     bool anyIncluded = false;
     for (int row = 0; row < rows; ++row) anyIncluded = anyIncluded || Included(row);
     if (!anyIncluded) {
-        ShowCheckMessage(grid_, "please select table fields.");
+        ShowCheckMessage(grid_, "Please select table fields.");
         return false;
     }
     for (int row = 0; row < rows; ++row) {
         if (!Included(row) || !Target(row).empty()) continue;
         FocusRow(row);
-        ShowCheckMessage(TargetBox(row), "please config field #" + std::to_string(row + 1));
+        ShowCheckMessage(TargetBox(row), "Please set up field #" + std::to_string(row + 1));
         return false;
     }
     for (int first = 0; first < rows; ++first) {
@@ -264,8 +264,8 @@ bool TFieldMapView::Validate() {
         for (int second = first + 1; second < rows; ++second) {
             if (!Included(second) || Target(second) != Target(first)) continue;
             FocusRow(second);
-            ShowCheckMessage(TargetBox(second), "field #" + std::to_string(second + 1) + " should not same as field #" +
-                                                    std::to_string(first + 1) + " please change it.");
+            ShowCheckMessage(TargetBox(second), "Field #" + std::to_string(second + 1) + " must not be the same as field #" +
+                                                    std::to_string(first + 1) + "; please change it.");
             return false;
         }
     }

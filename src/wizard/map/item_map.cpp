@@ -227,7 +227,7 @@ void TTableItemMapSourceColumnController::SaveSessionOptions() {}
 bool TTableItemMapSourceColumnController::Validate() {
     for (int row = 0; row < Rows().RowCount(); ++row)
         if (Rows().Included(row)) return true;
-    TDataConvertView::ShowCheckMessage(&Rows().Grid(), "please select items");
+    TDataConvertView::ShowCheckMessage(&Rows().Grid(), "Please select items.");
     return false;
 }
 
@@ -349,11 +349,11 @@ bool TTableItemMapDestColumnController::Validate() {
         anyIncluded = true;
         if (!Trim(Rows().Dest(row)).empty()) continue;
         Rows().FocusRow(row);
-        TDataConvertView::ShowCheckMessage(&Rows().Grid(), "please config dest table #" + std::to_string(row + 1));
+        TDataConvertView::ShowCheckMessage(&Rows().Grid(), "Please set up destination table #" + std::to_string(row + 1));
         return false;
     }
     if (anyIncluded) return true;
-    TDataConvertView::ShowCheckMessage(&Rows().Grid(), "please select tables");
+    TDataConvertView::ShowCheckMessage(&Rows().Grid(), "Please select tables.");
     return false;
 }
 
@@ -418,7 +418,7 @@ void TTableItemMapFiledsConfigColumnController::EditRow(int row) {
     if (row < 0 || row >= Rows().RowCount()) return;
     if (!Rows().HasExistingDest(row)) {
         Rows().FocusRow(row);
-        TDataConvertView::ShowCheckMessage(&Rows().Grid(), "You need choice a destination item before config fields.");
+        TDataConvertView::ShowCheckMessage(&Rows().Grid(), "Please choose a destination item before setting up its fields.");
         return;
     }
     SelectRow(row);
@@ -451,7 +451,7 @@ bool TTableItemMapFiledsConfigColumnController::Validate() {
     for (int row = 0; row < Rows().RowCount(); ++row) {
         if (!Rows().Included(row) || !Rows().HasExistingDest(row)) continue;
         const std::string source = Rows().Source(row);
-        const std::string table = "please config table #" + std::to_string(row + 1) + " " + source;
+        const std::string table = "Please set up table #" + std::to_string(row + 1) + " " + source;
         std::string stored;
         std::string message;
         if (!StoredMaps().FindFieldsMap(source, stored)) {

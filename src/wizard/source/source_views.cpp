@@ -89,7 +89,7 @@ bool TSourceSchemaView::ShowViews() const {
 bool TSourceSchemaView::Validate() {
     QComboBox& list = *package_.cbbSourceSchema;
     if (list.count() > 0 && list.currentText().isEmpty()) {
-        ShowCheckMessage(&list, "choice or input schema name");
+        ShowCheckMessage(&list, "Please choose or type a schema name.");
         return false;
     }
     return true;
@@ -143,7 +143,7 @@ std::string TSourceTableView::TableName() const {
 
 bool TSourceTableView::Validate() {
     if (Trim(TableName()).empty()) {
-        ShowCheckMessage(package_.cbbSourceTable, "choice or input table name");
+        ShowCheckMessage(package_.cbbSourceTable, "Please choose or type a table name.");
         return false;
     }
     return true;

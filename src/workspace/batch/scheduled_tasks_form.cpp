@@ -59,6 +59,13 @@ void TScheduledTasksForm::SelectionChanged() {
 void TScheduledTasksForm::RemoveSelected() {
     const TCronEntry* entry = Selected();
     if (entry == nullptr) return;
+    const QTreeWidgetItem* item = ui_->lvTasks->currentItem();
+    const QString when = item != nullptr ? item->text(0) : QString();
+    const QString question =
+        tr("Remove the scheduled task \"%1\" (%2)?").arg(ToQt(entry->batchFile), when);
+    if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
     try {
         crontab_.Remove(entry->batchFile, entry->schedule);
     } catch (const std::exception& error) {

@@ -123,6 +123,8 @@ void TCreateTableDlg::SetReadOnly() {
 void TCreateTableDlg::SetCreator(TTableCreator* creator) {
     creator_ = creator;
     if (creator == nullptr) return;
+    // What the design shows is what gets created: "Not Null" where ticked.
+    creator->SetKeepNotNullChoices(true);
     QTableWidget& columns = *ui_->grdColumns;
     columns.setColumnHidden(clmAutoInc, !creator->SupportsAutoIncrement());
     columns.setColumnHidden(clmDefaultValue, !creator->SupportsDefaultValue());
@@ -224,8 +226,14 @@ bool TCreateTableDlg::Checked(int row, int column) const {
 }
 
 void TCreateTableDlg::ColumnEdited(int row, int column) {
-    if (column != clmNotNull || Checked(row, clmNotNull)) return;
     const QSignalBlocker block(ui_->grdColumns);
+    // A key column is always created NOT NULL, so the tick shows it.
+    if ((column == clmPK || column == clmAutoInc) && Checked(row, column)) {
+        if (QTableWidgetItem* item = ui_->grdColumns->item(row, clmNotNull); item != nullptr)
+            item->setCheckState(Qt::Checked);
+        return;
+    }
+    if (column != clmNotNull || Checked(row, clmNotNull)) return;
     for (int other : {clmPK, clmAutoInc})
         if (QTableWidgetItem* item = ui_->grdColumns->item(row, other); item != nullptr)
             item->setCheckState(Qt::Unchecked);
@@ -280,8 +288,9 @@ void TCreateTableDlg::ShowTableInfo(const TTableInfo& info) {
         const std::string type = info.FieldTypes.Value(field);
         SetColumnRow(row++, asTheyAre ? field : UniqueName(*creator_, field, used),
                      type.empty() ? creator_->DefaultFieldType() : type,
-                     info.Defaults.Value(field), FlagOf(info.NullFlags, field), FlagOf(info.KeyFields, field),
-                     FlagOf(info.AutoIncFields, field));
+                     info.Defaults.Value(field),
+                     FlagOf(info.NullFlags, field) || FlagOf(info.KeyFields, field) || FlagOf(info.AutoIncFields, field),
+                     FlagOf(info.KeyFields, field), FlagOf(info.AutoIncFields, field));
     }
     ui_->grdIndexes->setRowCount(static_cast<int>(info.IndexFields.Count()));
     row = 0;

@@ -35,7 +35,8 @@ void TDB2LogonForm::ConnectionChanged() {
 }
 
 QString TDB2LogonForm::Protocol() const {
-    return ui_->rbStandard->isChecked() ? ui_->rbStandard->text() : ui_->rbTCPIP->text();
+    // The stored protocol is the choice's caption without its mnemonic.
+    return (ui_->rbStandard->isChecked() ? ui_->rbStandard->text() : ui_->rbTCPIP->text()).remove(QLatin1Char('&'));
 }
 
 void TDB2LogonForm::ProtocolChanged() {
@@ -45,6 +46,12 @@ void TDB2LogonForm::ProtocolChanged() {
         row->setVisible(tcp);
 }
 
+QWidget* TDB2LogonForm::InitialFocus() {
+    if (ui_->edtServer->currentText().isEmpty()) return ui_->edtServer;
+    if (ui_->edtUsername->text().isEmpty()) return ui_->edtUsername;
+    return ui_->edtPassword;
+}
+
 bool TDB2LogonForm::CheckInput() {
     if (Protocol().contains(QStringLiteral("TCP"))) {
         if (ui_->edtHostname->text().isEmpty()) return Refuse(ui_->edtHostname, "Please input Hostname.");
@@ -52,13 +59,14 @@ bool TDB2LogonForm::CheckInput() {
     }
     if (ui_->edtServer->currentText().isEmpty()) return Refuse(ui_->edtServer, "Please input Database.");
     if (ui_->edtUsername->text().isEmpty()) return Refuse(ui_->edtUsername, "Please input Username.");
-    if (ui_->edtPassword->text().isEmpty()) return Refuse(ui_->edtPassword, "Please input edtPassword.");
+    if (ui_->edtPassword->text().isEmpty()) return Refuse(ui_->edtPassword, "Please input Password.");
     return true;
 }
 
 void TDB2LogonForm::LoadFromOption(TDBLogonOption& base) {
     TDB2DBLogonOption& options = AsDb2(base);
-    (ToQt(options.Protocol) == ui_->rbStandard->text() ? ui_->rbStandard : ui_->rbTCPIP)->setChecked(true);
+    (ToQt(options.Protocol) == ui_->rbStandard->text().remove(QLatin1Char('&')) ? ui_->rbStandard : ui_->rbTCPIP)
+        ->setChecked(true);
     ProtocolChanged();
     ui_->edtHostname->setText(ToQt(options.Hostname));
     const auto port = ParseInt(options.Port);

@@ -22,6 +22,7 @@ public:
 
     void ConnectionChanged() override;
     bool CheckInput() override;
+    QWidget* InitialFocus() override;
     // Fails with the conversion error for a port that is not a whole number.
     void LoadFromOption(TDBLogonOption& options) override;
     void SaveToOption(TDBLogonOption& options) override;

@@ -1,6 +1,7 @@
 #include "workspace/logon/db_logon_form.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,7 +96,7 @@ void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
         connect(cbbRecentDatabases_, &QComboBox::activated, this, &TDBLogonForm::RecentChosen);
     }
     mode_ = mode;
-    btnConnect_->setText(mode == TFormUseMode::fumConfig ? tr("Test Connection") : tr("Connect"));
+    btnConnect_->setText(mode == TFormUseMode::fumConfig ? tr("&Test Connection") : tr("&Connect"));
     if (mode == TFormUseMode::fumConfig) btnConnect_->setMinimumWidth(btnConnect_->sizeHint().width() + 16);
     const bool switching = mode == TFormUseMode::fumSwitchLogon;
     btnConnect_->setVisible(!switching);
@@ -177,6 +178,21 @@ bool TDBLogonForm::TryConnect() {
         throw TError(error.what() + FailureSuffix());
     }
     return logon_.IsConnected();
+}
+
+void TDBLogonForm::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && btnConnect_ != nullptr &&
+        btnConnect_->isVisible() && btnConnect_->isEnabled()) {
+        event->accept();
+        ConnectClicked();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && !isWindow()) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TDBLogonForm::ConnectClicked() {

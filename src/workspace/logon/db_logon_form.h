@@ -6,6 +6,7 @@
 #include <string>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -50,10 +51,15 @@ public:
     bool TryConnect();
 
     virtual bool CheckInput() = 0;
+    // Where typing starts: the first box the user still has to fill.
+    virtual QWidget* InitialFocus() = 0;
     virtual void LoadFromOption(TDBLogonOption& options) = 0;
     virtual void SaveToOption(TDBLogonOption& options) = 0;
 
 protected:
+    // Enter connects from any box; Escape in a dialog embedded in another
+    // window is that window's.
+    void keyPressEvent(QKeyEvent* event) override;
     virtual void DoConnect();
     virtual void BeforeConnect() {}
     virtual std::string FailureSuffix() const { return {}; }

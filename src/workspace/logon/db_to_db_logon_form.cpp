@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "app/application.h"
 #include "db/access/db_access.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
@@ -47,6 +48,11 @@ void TDBToDBLogonForm::showEvent(QShowEvent* event) {
     sourceForm_->RefreshStatus();
     targetForm_->RefreshStatus();
     QDialog::showEvent(event);
+    // Typing starts in the first database still to connect, at the box the
+    // user has to fill (the password of a remembered connection).
+    const bool sourceFirst = !source_.GetConnection().Connected() || target_.GetConnection().Connected();
+    ui_->pgcDB->setCurrentIndex(sourceFirst ? 0 : 1);
+    if (QWidget* field = (sourceFirst ? sourceForm_ : targetForm_)->InitialFocus()) field->setFocus();
 }
 
 bool TDBToDBLogonForm::Execute() {
@@ -55,6 +61,19 @@ bool TDBToDBLogonForm::Execute() {
 }
 
 void TDBToDBLogonForm::OkClicked() {
+    // Ok connects what is not connected yet, with the tabs' fields; a tab
+    // whose input is missing or whose connect fails stays in front.
+    const std::pair<TDBLogonForm*, int> tabs[] = {{sourceForm_.get(), 0}, {targetForm_.get(), 1}};
+    for (const auto& [form, index] : tabs) {
+        if (form->Logon().IsConnected()) continue;
+        ui_->pgcDB->setCurrentIndex(index);
+        try {
+            if (!form->TryConnect()) return;
+        } catch (const std::exception& error) {
+            TApp::HandleException(error.what());
+            return;
+        }
+    }
     if (!source_.GetConnection().Connected()) {
         ui_->pgcDB->setCurrentIndex(0);
         QMessageBox::information(this, QStringLiteral("Tessaport"),

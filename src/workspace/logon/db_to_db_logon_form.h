@@ -29,8 +29,9 @@ public:
     TDBLogonForm& SourceForm() { return *sourceForm_; }
     TDBLogonForm& TargetForm() { return *targetForm_; }
 
-    // "Ok": the tab of a database not connected comes to the front with a
-    // message; with both connected the window closes.
+    // "Ok": connects each database not connected yet; the tab of one that
+    // does not connect stays in front with the reason. With both connected
+    // the window closes.
     void OkClicked();
     std::string HelpTopic() const;
 

@@ -52,6 +52,11 @@ void TSqliteLogonForm::ConnectionChanged() {
     update();
 }
 
+QWidget* TSqliteLogonForm::InitialFocus() {
+    if (ui_->edtSqliteFile->text().isEmpty()) return ui_->edtSqliteFile;
+    return ui_->btnConnect;
+}
+
 bool TSqliteLogonForm::CheckInput() {
     if (ui_->edtSqliteFile->text().isEmpty()) return Refuse(ui_->edtSqliteFile, "Please input Sqlite file name.");
     if (IsSqlitePasswordGiven(FromQt(ui_->edtPassword->text())))
@@ -62,7 +67,13 @@ bool TSqliteLogonForm::CheckInput() {
 void TSqliteLogonForm::BeforeConnect() {
     const std::string path = FromQt(ui_->edtSqliteFile->text());
     std::error_code error;
-    if (RoleName() == "Dest" && !std::filesystem::exists(path, error)) CreateSqliteFile(Connection(), path);
+    if (RoleName() != "Dest" || std::filesystem::exists(path, error)) return;
+    // The file is made on connect, its folder is not: say which is missing
+    // (the failure names the file).
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        throw TError("The folder of the SQLite file does not exist.");
+    CreateSqliteFile(Connection(), path);
 }
 
 std::string TSqliteLogonForm::FailureSuffix() const {
@@ -88,6 +99,8 @@ void TSqliteLogonForm::SaveToOption(TDBLogonOption& base) {
 void TSqliteLogonForm::CreateNewFile(const QString& path) {
     ui_->edtSqliteFile->setText(path);
     CreateSqliteFile(Connection(), FromQt(path));
+    // The new file is not connected yet, whatever the status said before.
+    RefreshStatus();
 }
 
 void TSqliteLogonForm::NewClicked() {

@@ -25,6 +25,7 @@ public:
 
     void ConnectionChanged() override;
     bool CheckInput() override;
+    QWidget* InitialFocus() override;
     void LoadFromOption(TDBLogonOption& options) override;
     void SaveToOption(TDBLogonOption& options) override;
 

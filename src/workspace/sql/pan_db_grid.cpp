@@ -135,9 +135,11 @@ void TPanDBGrid::RowClicked(int row) {
 
 bool TPanDBGrid::FetchAll() {
     if (model_ == nullptr || model_->AllFetched()) return true;
+    if (fetching_) return false;
     const QPointer<TSqlResultModel> model = model_;
     fetching_ = true;
     stopFetch_ = false;
+    emit FetchingChanged(true);
     std::string failure;
     try {
         RunBehindStop(this, model->Connection(), holder_, "Reading every row of the result",
@@ -148,6 +150,7 @@ bool TPanDBGrid::FetchAll() {
         failure = error.what();
     }
     fetching_ = false;
+    emit FetchingChanged(false);
     // The window keeps its result while the rows are read: neither a new run
     // nor closing replaces it before the reading has ended.
     if (model == nullptr || model != model_) return false;
@@ -156,6 +159,38 @@ bool TPanDBGrid::FetchAll() {
     if (!failure.empty() && !stopFetch_ && failure.rfind("Stopped by the user", 0) != 0)
         QMessageBox::critical(this, tr("Tessaport"), QString::fromStdString(failure));
     return !stopFetch_ && failure.empty() && model->AllFetched();
+}
+
+void TPanDBGrid::keyPressEvent(QKeyEvent* event) {
+    if (model_ != nullptr && state() != QAbstractItemView::EditingState) {
+        if (event->matches(QKeySequence::SelectAll)) {
+            SetMode(TGridSelectMode::All, options_.column, options_.row);
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+            event->accept();
+            const int column = std::max(0, currentIndex().column());
+            if (FetchAll() && model_ != nullptr && model_->rowCount() > 0)
+                setCurrentIndex(model_->index(model_->rowCount() - 1, column));
+            return;
+        }
+        if (event->key() == Qt::Key_Escape && fetching_) {
+            StopFetch();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TPanDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid() || (options_.mode != TGridSelectMode::None && options_.mode != TGridSelectMode::Cell))
+        return;
+    if (options_.mode == TGridSelectMode::Cell && options_.column == current.column() && options_.row == current.row())
+        return;
+    SetMode(TGridSelectMode::Cell, current.column(), current.row());
 }
 
 std::string TPanDBGrid::CopyText() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace tessaport {
@@ -62,6 +63,15 @@ public:
 
 signals:
     void FetchProgress();
+    // Reading the rest of the result started (true) or ended (false).
+    void FetchingChanged(bool fetching);
+
+protected:
+    // Ctrl+A selects the whole result for copying, Ctrl+End goes to the
+    // result's real last row (reading the rest first), Escape stops that.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Moving the current cell by keyboard moves the copied cell with it.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void SetMode(TGridSelectMode mode, int column, int row);

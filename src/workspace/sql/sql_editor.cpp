@@ -1,5 +1,7 @@
 #include "workspace/sql/sql_editor.h"
 
+#include <QString>
+
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -15,6 +17,17 @@ void SetupSqlEditor(QsciScintilla& editor) {
     editor.setMarginWidth(0, 0);
     editor.setMarginWidth(1, 0);
     editor.setWrapMode(QsciScintilla::WrapNone);
+}
+
+QString SqlToRun(const QsciScintilla& editor) {
+    // The editor's has-a-selection flag follows selection notices only, and
+    // typing over a selection sends none; the selection itself is read.
+    int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
+    editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom < 0) return editor.text();
+    const int start = editor.positionFromLineIndex(lineFrom, indexFrom);
+    const int end = editor.positionFromLineIndex(lineTo, indexTo);
+    return end > start ? editor.text(start, end) : editor.text();
 }
 
 }  // namespace tessaport

@@ -100,6 +100,13 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
         addAction(action);
     }
     ui_->actStop->setEnabled(false);
+    // Ctrl+S saves the SQL as the Save Sql button does.
+    auto* save = new QAction(tr("Save Sql"), this);
+    save->setObjectName("actSaveSql");
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(save);
+    connect(save, &QAction::triggered, this, &TSqlForm::tbSaveClick);
     status_ = new QLabel(ui_->SqlStatusBar);
     status_->setObjectName("pnlStatus");
     fetched_ = new QLabel(ui_->SqlStatusBar);
@@ -127,6 +134,12 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
     connect(ui_->Font1, &QAction::triggered, this, &TSqlForm::Font1Click);
     connect(ui_->SqlGrid, &QTableView::clicked, this, &TSqlForm::SqlGridCellClick);
     connect(ui_->SqlGrid, &TPanDBGrid::FetchProgress, this, &TSqlForm::UpdateFetched);
+    // Reading the rest of a result (Ctrl+End, copying) can be stopped.
+    connect(ui_->SqlGrid, &TPanDBGrid::FetchingChanged, this,
+            [this](bool fetching) { ui_->actStop->setEnabled(fetching || Running()); });
+    // Ctrl+C in the grid copies as the grid's Copy does.
+    ui_->actCopyGrid->setShortcut(QKeySequence::Copy);
+    ui_->actCopyGrid->setShortcutContext(Qt::WidgetShortcut);
     resize(624, 442);
 }
 
@@ -288,10 +301,13 @@ void TSqlForm::LoadSqlFile(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     SetSqlText(text.str());
+    filePath_ = path;
 }
 
 void TSqlForm::SetSqlText(const std::string& text) {
     ui_->edtSql->setText(ToQt(text));
+    // Text put in by the program (a file, a table's query) is not the user's.
+    ui_->edtSql->setModified(false);
 }
 
 std::string TSqlForm::SqlText() const {
@@ -357,7 +373,7 @@ void TSqlForm::actRunSqlExecute() {
     status_->clear();
     ui_->memInfo->setPlainText(tr("Executing..."));
     SetInfoColour(Qt::black);
-    const std::string sql = FromQt(ui_->edtSql->hasSelectedText() ? ui_->edtSql->selectedText() : ui_->edtSql->text());
+    const std::string sql = FromQt(SqlToRun(*ui_->edtSql));
     bool counting = false;
     try {
         counting = factory_->GetDictionary().CanUseRecordCount(sql);
@@ -588,7 +604,45 @@ void TSqlForm::showEvent(QShowEvent* event) {
     ui_->edtSql->setFocus();
 }
 
+void TSqlForm::DiscardChanges() {
+    ui_->edtSql->setModified(false);
+}
+
+bool TSqlForm::AskToSaveSql() {
+    if (!ui_->edtSql->isModified() || ui_->edtSql->text().trimmed().isEmpty()) return true;
+    const QString caption = parentWidget() != nullptr ? parentWidget()->windowTitle() : windowTitle();
+    const auto answer =
+        QMessageBox::question(this, tr("Tessaport"), tr("Save the changed SQL of \"%1\"?").arg(caption),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape) return false;
+    if (answer == QMessageBox::Yes) {
+        const std::string path = filePath_.empty() ? ChooseSqlFile(this, true) : filePath_;
+        if (path.empty() || !SaveSqlFile(path)) return false;
+    }
+    ui_->edtSql->setModified(false);
+    return true;
+}
+
+bool TSqlForm::SaveSqlFile(const std::string& path) {
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << SqlText();
+        if (!file) {
+            QMessageBox::critical(this, tr("Tessaport"), ToQt("Cannot write " + path));
+            return false;
+        }
+    }
+    mruList_->AddFile(path);
+    filePath_ = path;
+    ui_->edtSql->setModified(false);
+    return true;
+}
+
 void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (!AskToSaveSql()) {
+        event->ignore();
+        return;
+    }
     if (ui_->SqlGrid->Fetching()) {
         // The fetch loop is below on the stack: it ends first, then the
         // window closes.
@@ -631,16 +685,7 @@ void TSqlForm::tbLoadClick() {
 void TSqlForm::tbSaveClick() {
     if (ui_->edtSql->text().isEmpty()) return;
     const std::string path = ChooseSqlFile(this, true);
-    if (path.empty()) return;
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << SqlText();
-        if (!file) {
-            QMessageBox::critical(this, tr("Tessaport"), ToQt("Cannot write " + path));
-            return;
-        }
-    }
-    mruList_->AddFile(path);
+    if (path.empty() || !SaveSqlFile(path)) return;
     QMessageBox::information(this, tr("Tessaport"), ToQt("Sql File \"" + path + "\" Saved"));
 }
 
@@ -667,7 +712,7 @@ void TSqlForm::actPasteGridExecute() {
     if (model_ != nullptr && model_->EditState() != TSqlResultModel::TEditState::Browse &&
         cell.row() == model_->EditRow() && model_->setData(cell, text))
         return;
-    QMessageBox::critical(this, tr("Tessaport"), tr("Dataset not in edit or insert mode"));
+    QMessageBox::critical(this, tr("Tessaport"), tr("No row is being edited or inserted."));
 }
 
 void TSqlForm::Font1Click() {

@@ -43,6 +43,8 @@ public:
     void SetSqlText(const std::string& text);
     std::string SqlText() const;
     void actRunSqlExecute();
+    // Closing will not offer to save the editor's text.
+    void DiscardChanges();
     // Asks the running statement to stop.
     void actStopExecute();
     // As a top-level window of its own: runs the text, then shows modally.
@@ -75,6 +77,11 @@ private:
     std::string AskValue(const std::string& name);
     void tbLoadClick();
     void tbSaveClick();
+    // Offers to save SQL the user changed; false when the user cancels or
+    // the save does not happen.
+    bool AskToSaveSql();
+    // Writes the editor's text; false (the user told why) when it cannot.
+    bool SaveSqlFile(const std::string& path);
     void actCopyGridExecute();
     void actPasteGridExecute();
     void Font1Click();
@@ -106,6 +113,8 @@ private:
     int64_t totalAffected_ = 0;
     QElapsedTimer elapsed_;
     std::string lastSql_;
+    // The file the SQL was loaded from or last saved to.
+    std::string filePath_;
     TSqlEditSource editSource_;
     QAction* nbInsert_ = nullptr;
     QAction* nbDelete_ = nullptr;
