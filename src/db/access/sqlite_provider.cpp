@@ -1,4 +1,5 @@
 #include "db/access/sqlite_provider.h"
+#include "db/access/sqlite_exact_functions.h"
 
 #include <sqlite3.h>
 
@@ -159,6 +160,7 @@ public:
             throw TError(message + ": " + Database());
         }
         sqlite3_busy_timeout(db, 5000);
+        RegisterExactDecimalFunctions(db);
         // An unreadable (for example encrypted) file fails here, not later.
         char* error = nullptr;
         if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {

@@ -9,6 +9,7 @@
 #include "wizard/framework/area_controllers.h"
 #include "wizard/framework/wizard_context.h"
 #include "wizard/run/posted_display.h"
+#include "wizard/run/verify_table.h"
 
 namespace tessaport {
 
@@ -46,6 +47,7 @@ private:
     TConvertSessionExecutor executor_;
     std::unique_ptr<TPostedProgressControls> controls_;
     std::unique_ptr<TPostedMessageList> messages_;
+    std::unique_ptr<TPostedVerifyTable> verifyTable_;
     TDisplayPoster poster_;
     std::thread worker_;
     std::atomic<bool> done_{true};
