@@ -196,6 +196,11 @@ void TConvertSessionExecutor::VerifyItem(bool converted) {
 
 // Verifies an earlier run of every item without converting anything.
 void TConvertSessionExecutor::VerifyItems() {
+    struct TWritesNothing {
+        TExecutableSession& session;
+        explicit TWritesNothing(TExecutableSession& s) : session(s) { session.SetWritesNothing(true); }
+        ~TWritesNothing() { session.SetWritesNothing(false); }
+    } writesNothing(*session_);
     OutputLine("Start Verify");
     int attempted = 0;
     for (int i = 0; i < itemCount_ && !stop_; ++i) {

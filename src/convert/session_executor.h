@@ -36,6 +36,9 @@ public:
     virtual std::string ItemsWord() = 0;
     // The session's own choice to verify a run.
     virtual bool VerifiesRuns() { return false; }
+    // While set, ConfigOne creates no table and changes nothing that a
+    // run would (a verification of an earlier run).
+    virtual void SetWritesNothing(bool) {}
     // What verifying the current item compares. converted: the item has
     // just been converted; otherwise its reader and writer are prepared
     // first (which reads, and writes nothing).

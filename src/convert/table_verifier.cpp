@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -208,8 +209,19 @@ void TTableVerifier::CompareColumns(const TVerifyItem& item, TVerifyResult& resu
     }
     sourceSql += " FROM " + sourceRows;
     targetSql += " from " + targetTable;
-    const std::vector<TSqlValue> source = FirstRow(*item.source, sourceSql);
-    const std::vector<TSqlValue> target = FirstRow(*item.target, targetSql);
+    // Each database scans its side at the same time: the source's statement
+    // runs on a thread of its own (the connection has no other user
+    // meanwhile); the target's SQLite connection stays on this thread.
+    std::future<std::vector<TSqlValue>> sourceRow =
+        std::async(std::launch::async, [&] { return FirstRow(*item.source, sourceSql); });
+    std::vector<TSqlValue> target;
+    try {
+        target = FirstRow(*item.target, targetSql);
+    } catch (const std::exception&) {
+        sourceRow.wait();
+        throw;
+    }
+    const std::vector<TSqlValue> source = sourceRow.get();
     if (source.empty() || target.empty() || !source[0] || !target[0]) throw TError("no counts came back");
     result.sourceRows = StrToIntDef(*source[0], -1);
     result.targetRows = StrToIntDef(*target[0], -1);

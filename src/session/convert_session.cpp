@@ -195,6 +195,10 @@ bool TConvertSession::VerifiesRuns() {
     return misc_->Verify;
 }
 
+void TConvertSession::SetWritesNothing(bool value) {
+    itemMap_->SetWritesNothing(value);
+}
+
 TVerifyItem TConvertSession::VerificationItem(bool converted) {
     TVerifyItem item;
     TDestOptions& dest = destSet_->DestOptions();

@@ -55,6 +55,7 @@ public:
     std::string DefaultExtension() override { return GetDefaultExtension(); }
     std::string ItemsWord() override;
     bool VerifiesRuns() override;
+    void SetWritesNothing(bool value) override;
     TVerifyItem VerificationItem(bool converted) override;
 
     // ---- the options

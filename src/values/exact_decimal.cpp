@@ -1,5 +1,6 @@
 #include "values/exact_decimal.h"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -80,12 +81,20 @@ std::optional<TExactDecimal> TExactDecimal::FromDouble(double value) {
 }
 
 bool TExactDecimal::Align(TInt128& a, int& scaleA, TInt128& b, int& scaleB) {
-    static const TInt128 kLimit = PowerOfTen(kMaxDigits);
+    static const auto powers = [] {
+        std::array<TInt128, kMaxDigits + 1> table{};
+        for (int i = 0; i <= kMaxDigits; ++i) table[static_cast<size_t>(i)] = PowerOfTen(i);
+        return table;
+    }();
+    // One multiplication raises the smaller scale.
     auto raise = [](TInt128& units, int& scale, int to) {
-        for (; scale < to; ++scale) {
-            if (units >= kLimit || units <= -kLimit) return false;
-            units *= 10;
-        }
+        const int by = to - scale;
+        if (by <= 0) return true;
+        if (by > kMaxDigits) return false;
+        const TInt128 limit = powers[static_cast<size_t>(kMaxDigits - by)];
+        if (units >= limit || units <= -limit) return false;
+        units *= powers[static_cast<size_t>(by)];
+        scale = to;
         return true;
     };
     return raise(a, scaleA, scaleB) && raise(b, scaleB, scaleA);

@@ -9,6 +9,7 @@
 // stored double, which is how this stand-in hands out DECIMAL values anyway.
 #include "aggregates.hpp"
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -28,6 +29,16 @@ Int128 tenTo(int n) {
   Int128 r = 1;
   while (n-- > 0) r *= 10;
   return r;
+}
+
+// 10^0 .. 10^38, for raising a scale in one multiplication.
+const Int128* powersOfTen() {
+  static const auto table = [] {
+    std::array<Int128, kMaxDigits + 1> t{};
+    for (int i = 0; i <= kMaxDigits; ++i) t[static_cast<std::size_t>(i)] = tenTo(i);
+    return t;
+  }();
+  return table.data();
 }
 
 // units / 10^scale, exact.
@@ -76,17 +87,21 @@ std::optional<Decimal> parseDecimal(std::string_view s) {
   return d;
 }
 
+// Raises d to the scale; false when that needs more digits than fit.
+bool raise(Decimal& d, int scale) {
+  const int by = scale - d.scale;
+  if (by <= 0) return true;
+  if (by > kMaxDigits) return false;
+  const Int128 limit = powersOfTen()[kMaxDigits - by];
+  if (d.units >= limit || d.units <= -limit) return false;
+  d.units *= powersOfTen()[by];
+  d.scale = scale;
+  return true;
+}
+
 // Brings both to one scale; false when that needs more digits than fit.
 bool align(Decimal& a, Decimal& b) {
-  const Int128 limit = tenTo(kMaxDigits);
-  for (Decimal* low : {&a, &b}) {
-    const Decimal& high = low == &a ? b : a;
-    for (; low->scale < high.scale; ++low->scale) {
-      if (low->units >= limit || low->units <= -limit) return false;
-      low->units *= 10;
-    }
-  }
-  return true;
+  return raise(a, b.scale) && raise(b, a.scale);
 }
 
 std::string decimalText(Decimal d) {
@@ -131,40 +146,58 @@ std::optional<Decimal> numberOf(sqlite3_value* v) {
   }
 }
 
+// Integers add up in 64 bits while they fit; every other number, and the
+// integers once they overflow, as an exact decimal.
 struct SumState {
-  Decimal total;
-  bool any = false;
-  bool onlyIntegers = true;
-  bool failed = false;
+  long long integers;
+  Decimal rest;
+  bool any;
+  bool anyDecimal;
+  bool failed;
 };
 
+bool addDecimal(sqlite3_context* ctx, SumState& s, Decimal add) {
+  if (!align(s.rest, add) || (s.rest.units += add.units) >= tenTo(kMaxDigits) || s.rest.units <= -tenTo(kMaxDigits)) {
+    s.failed = true;
+    sqlite3_result_error(ctx, "Arithmetic overflow in SUM (SQLSTATE 22003)", -1);
+    return false;
+  }
+  s.anyDecimal = true;
+  return true;
+}
+
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return;
   auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
   if (s == nullptr || s->failed) return;
+  s->any = true;
+  if (type == SQLITE_INTEGER) {
+    const long long value = sqlite3_value_int64(argv[0]);
+    long long total = 0;
+    if (__builtin_add_overflow(s->integers, value, &total)) {
+      addDecimal(ctx, *s, Decimal{value, 0});
+      return;
+    }
+    s->integers = total;
+    return;
+  }
   const std::optional<Decimal> value = numberOf(argv[0]);
   if (!value) {
     s->failed = true;
     sqlite3_result_error(ctx, "SUM of a value that is not a number (SQLSTATE 22018)", -1);
     return;
   }
-  s->onlyIntegers = s->onlyIntegers && sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
-  Decimal add = *value;
-  if (!align(s->total, add) || (s->total.units += add.units) >= tenTo(kMaxDigits) || s->total.units <= -tenTo(kMaxDigits)) {
-    s->failed = true;
-    sqlite3_result_error(ctx, "Arithmetic overflow in SUM (SQLSTATE 22003)", -1);
-    return;
-  }
-  s->any = true;
+  addDecimal(ctx, *s, *value);
 }
 
 void sumFinal(sqlite3_context* ctx) {
   auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
   if (s == nullptr || !s->any) return sqlite3_result_null(ctx);
   if (s->failed) return;
-  if (s->onlyIntegers && s->total.scale == 0 && s->total.units <= INT64_MAX && s->total.units >= INT64_MIN)
-    return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s->total.units));
-  const std::string text = decimalText(s->total);
+  if (!s->anyDecimal) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s->integers));
+  if (!addDecimal(ctx, *s, Decimal{s->integers, 0})) return;
+  const std::string text = decimalText(s->rest);
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -175,6 +208,23 @@ int storageRank(sqlite3_value* v, bool number) {
 }
 
 int compareValues(sqlite3_value* a, sqlite3_value* b) {
+  const int ta = sqlite3_value_type(a);
+  const int tb = sqlite3_value_type(b);
+  // Plain numbers compare as SQLite compares them.
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    const auto x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+    const long double x = ta == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(a)) : sqlite3_value_double(a);
+    const long double y = tb == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(b)) : sqlite3_value_double(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+    const int c = std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(a)), static_cast<std::size_t>(sqlite3_value_bytes(a)))
+                      .compare(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(b)), static_cast<std::size_t>(sqlite3_value_bytes(b))));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
   std::optional<Decimal> x = numberOf(a);
   std::optional<Decimal> y = numberOf(b);
   const int ra = storageRank(a, x.has_value());
