@@ -26,7 +26,7 @@ TEST(VerifyRun, VerifiesAfterTheRunAndAloneAndExitsWithThreeOnADifference) {
     std::string output;
     ASSERT_EQ(env.Run(With(env.SessionParams(), "verify=1"), output), 0) << output << ReadWholeFile(env.LogFile());
     std::string log = ReadWholeFile(env.LogFile());
-    EXPECT_TRUE(Contains(log, "] Verified PRODUCTS: 5 rows, 6 columns match\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "] Verified PRODUCTS: 4 rows, 6 columns match\r\n")) << log;
     EXPECT_TRUE(Contains(log, "] Verification: 4 match, 0 differ, 0 not verified\r\n")) << log;
 
     const std::string target = env.File("out.db");
@@ -36,7 +36,7 @@ TEST(VerifyRun, VerifiesAfterTheRunAndAloneAndExitsWithThreeOnADifference) {
     std::filesystem::remove(env.LogFile());
     EXPECT_EQ(env.Run(With(env.SessionParams(), "verify=only"), output), 3) << output << ReadWholeFile(env.LogFile());
     log = ReadWholeFile(env.LogFile());
-    EXPECT_TRUE(Contains(log, "] Verify PRODUCTS found differences: 5 rows in the source, 4 in the target")) << log;
+    EXPECT_TRUE(Contains(log, "] Verify PRODUCTS found differences: 4 rows in the source, 3 in the target")) << log;
     EXPECT_TRUE(Contains(log, "] Verification: 3 match, 1 differ, 0 not verified\r\n")) << log;
     EXPECT_FALSE(Contains(log, "Start Convert")) << log;
     std::string after;

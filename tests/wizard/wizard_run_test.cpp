@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ini_file.h"
 #include "platform/user_folders.h"
 #include "wizard/run/convert_dlg.h"
 #include "convert/column_fingerprint.h"
@@ -104,8 +104,10 @@ TEST(PostedDisplay, ShowsOnlyTheLastStateWhenFlushedOnTheWindowsThread) {
 TEST_F(WizardRun, AVerifiedRunShowsItsVerificationTableAndTheSessionVerifiesAgainAlone) {
     const std::string rows = Scalar(UDBGlobalStore::sourceFactory->GetConnection(), "select count(*) from BENCH.ORDERS");
     const std::string file = OrdersSessionFile("verified.uld");
+    // The session's option (the summary page's check box is the summary
+    // tests' matter; this wizard's pages are stand-ins).
+    TIniFile(file).WriteInteger("Load", "Verify", 1);
     auto wizard = OnSummary("TableToTable", file);
-    Child<QCheckBox>(wizard->SummaryPage(), "chkVerify").setChecked(true);
     Click(wizard->SummaryPage(), "btnNext");
     QTableWidget& table = Child<QTableWidget>(wizard->RunPage(), "grdVerify");
     ASSERT_TRUE(table.isVisible());
