@@ -16,6 +16,9 @@ TVerifySessionDlg::TVerifySessionDlg(TSessionObjectFactory& sessions, const std:
     : QDialog(parent), ui_(std::make_unique<Ui::TVerifySessionDlg>()), sessions_(sessions), sessionFile_(sessionFile) {
     ui_->setupUi(this);
     ui_->lblSession->setText(ToQt("Session: " + sessionFile));
+    // Nothing is converted: the bar of a conversion's rows would stay empty.
+    ui_->pbConvert->setVisible(false);
+    ui_->lblPercent->setVisible(false);
     controls_ = std::make_unique<TPostedProgressControls>(*ui_->pbConvert, *ui_->lblMessage, *ui_->lblPercent,
                                                           *ui_->lblNotify);
     messages_ = std::make_unique<TPostedMessageList>(*ui_->memOutput);
