@@ -98,7 +98,7 @@ int TApp::Run() {
     TLog::GetGlobalLogger().Debug("Start " + appName_);
     if (IsCommandLineMode()) {
         try {
-            return RunCommandLine() ? 0 : 1;
+            return RunCommandLine();
         } catch (const std::exception& error) {
             TLog::GetGlobalLogger().Debug(error.what());
             return 1;
@@ -214,14 +214,16 @@ void TDBConvertApp::FreeDBObjects() {
     targetConvertFactory_.reset();
 }
 
-bool TDBConvertApp::RunCommandLine() {
+int TDBConvertApp::RunCommandLine() {
     TDBConvertCmdLineProcessor processor(Args());
     processor.SetSourceDBObjectFactory(sourceFactory_.get());
     processor.SetTargetDBObjectFactory(targetFactory_.get());
     processor.SetSourceConvertObjectFactory(sourceConvertFactory_.get());
     processor.SetTargetConvertObjectFactory(targetConvertFactory_.get());
     processor.SetSessionObjectFactory(GetSessionObjectFactory());
-    return processor.Execute();
+    const bool done = processor.Execute();
+    if (processor.FoundDifferences()) return kExitDifferences;
+    return done ? 0 : 1;
 }
 
 std::string TDBConvertApp::GetSystemInfo() const {

@@ -36,7 +36,10 @@ public:
     virtual bool IsCommandLineMode() const { return !args_.empty(); }
     // Runs the process's work and returns its exit status.
     virtual int Run();
-    virtual bool RunCommandLine() { return false; }
+    // The exit status of a run from the command line: 0 done, 1 failed,
+    // kExitDifferences when a verification found a difference.
+    static constexpr int kExitDifferences = 3;
+    virtual int RunCommandLine() { return 1; }
     virtual int RunWindow() = 0;
     virtual std::string GetSystemInfo() const;
 
@@ -95,7 +98,7 @@ public:
     ~TDBConvertApp() override;
     static TDBConvertApp& GetInstance();
 
-    bool RunCommandLine() override;
+    int RunCommandLine() override;
     std::string GetSystemInfo() const override;
     virtual std::string GetSourceDBKind() const { return "DB2"; }
     virtual std::string GetTargetDBKind() const { return "Sqlite"; }

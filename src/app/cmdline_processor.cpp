@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "log/log.h"
 #include "batch/batch_options.h"
@@ -127,6 +128,7 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
     progress_ = NewTerminalProgressLine();
     WarnUnknownParams();
     sessionFile_ = Param("session");
+    if (!ReadVerifyMode()) return false;
     if (!LogonDatabases()) return false;
     batchFile_ = Param("batchfile");
     if (!batchFile_.empty()) return CreateBatchFile();
@@ -143,6 +145,27 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
     }
     Logger().Error("Nothing to run: give a batchfile, session, workspace, source_sql, dest_sql or sql parameter.");
     return false;
+}
+
+// verify=1 runs each session and then verifies it, verify=only verifies an
+// earlier run without writing, verify=0 never verifies; without the
+// parameter each session's own "Verify" option decides.
+bool TDBConvertCmdLineProcessor::ReadVerifyMode() {
+    if (SessionObjectFactory() == nullptr) return true;
+    const std::string value = LowerCase(Param("verify"));
+    TVerifyMode mode = TVerifyMode::AsSession;
+    if (value == "only") {
+        mode = TVerifyMode::Only;
+    } else if (!value.empty()) {
+        const std::optional<bool> flag = ParseBool(value);
+        if (!flag) {
+            Logger().Error("Invalid value of verify: " + value + " (1, 0 or only)");
+            return false;
+        }
+        mode = *flag ? TVerifyMode::AfterRun : TVerifyMode::Off;
+    }
+    SessionObjectFactory()->SetVerifyMode(mode);
+    return true;
 }
 
 void TDBConvertCmdLineProcessor::WarnUnknownParams() {
@@ -227,7 +250,10 @@ bool TDBConvertCmdLineProcessor::RunSessionFile() {
         Logger().Error("invalid session file: " + sessionFile_);
         return false;
     }
-    return TConvertSessionCmdHandler(SessionObjectFactory(), progress_.get()).RunSession(sessionFile_, LogFile());
+    const bool done =
+        TConvertSessionCmdHandler(SessionObjectFactory(), progress_.get()).RunSession(sessionFile_, LogFile());
+    if (SessionObjectFactory()->LastRunDiffered()) foundDifferences_ = true;
+    return done;
 }
 
 bool TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -294,6 +320,7 @@ const std::vector<std::string>& KnownParameterNames() {
     static const std::vector<std::string> names = {
         "batchfile",
         "logfile",      "session",       "workspace",    "source_sql",      "dest_sql",      "sql",
+        "verify",
         "db2_username", "username",      "db2_password", "password",        "db2_server",    "server",
         "db2_protocol", "protocol",      "db2_hostname", "hostname",        "db2_port",      "port",
         "db2_unicode",  "db2_connect_keywords", "sqlite_password", "sqlite_database", "database", "sqlite_unicode"};
@@ -318,6 +345,12 @@ std::string UsageText(const std::string& programName) {
            "  dest_sql=FILE         run the SQL statements of FILE against the SQLite target\n"
            "  sql=FILE              run the SQL statements of FILE against the DB2 source\n"
            "  logfile=FILE          append the run log to FILE (nothing is logged without it)\n"
+           "  verify=1              after each table, compare the target with the source:\n"
+           "                        row counts, and per column counts, sums, lengths,\n"
+           "                        minimum and maximum computed by each database\n"
+           "  verify=only           verify an earlier run of session= without writing\n"
+           "  verify=0              do not verify, even when the session's Verify option\n"
+           "                        is set (without verify= the session decides)\n"
            "\n"
            "DB2 source logon (any parameter naming a server or database switches both logons\n"
            "to parameters):\n"
@@ -343,7 +376,8 @@ std::string UsageText(const std::string& programName) {
            "  --version             show the version\n"
            "\n"
            "Exit status: 0 when everything asked for was done, 1 when anything failed (the log\n"
-           "says what), 2 for a start without parameters while no window is available.\n";
+           "says what), 2 for a start without parameters while no window is available, 3\n"
+           "when a verification found a target table that differs from its source.\n";
 }
 
 }  // namespace tessaport

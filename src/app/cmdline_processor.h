@@ -29,6 +29,8 @@ public:
 
     // True when the run did everything that was asked of it.
     bool Execute();
+    // True when a verification found that a target differs from its source.
+    virtual bool FoundDifferences() const { return false; }
 
     const TNameValueList& Params() const { return params_; }
     // Trimmed value of a parameter; empty when missing.
@@ -63,10 +65,13 @@ public:
     void SetSourceConvertObjectFactory(TDBConvertObjectFactory* factory) { sourceConvertFactory_ = factory; }
     void SetTargetConvertObjectFactory(TDBConvertObjectFactory* factory) { targetConvertFactory_ = factory; }
 
+    bool FoundDifferences() const override { return foundDifferences_; }
+
 protected:
     bool DoExecute() override;
 
 private:
+    bool ReadVerifyMode();
     bool LogonDatabases();
     bool LogonDatabase(TDBObjectFactory* factory, bool hasDBParams, const std::string& section,
                        const std::string& failure);
@@ -89,6 +94,7 @@ private:
     TDBConvertObjectFactory* targetConvertFactory_ = nullptr;
     // The progress line, only when standard error is a terminal.
     std::unique_ptr<TProgressMonitor> progress_;
+    bool foundDifferences_ = false;
 };
 
 // Runs one session file from the command line.

@@ -1,5 +1,6 @@
 #include "convert/session_executor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "convert/convert_global_store.h"
 #include "log/log.h"
+#include "convert/bad_file_creator.h"
 #include "convert/convert_item.h"
 #include "convert/grid_data_converter.h"
 #include "convert/outputers.h"
@@ -42,7 +44,11 @@ bool TConvertSessionExecutor::Execute() {
         if (convertOutputer_ == nullptr) throw TError("The outputer of a conversion run must be a TConvertOutputer.");
         convertOutputer_->SetConvertStatus(&converter_->Status());
         convertOutputer_->AttachStatus();
-        RunItems();
+        verifications_.clear();
+        if (verifyMode_ == TVerifyMode::Only)
+            VerifyItems();
+        else
+            RunItems();
         result = true;
     } catch (const std::exception& error) {
         if (outputer_ != nullptr) outputer_->OutputText(error.what());
@@ -93,6 +99,7 @@ void TConvertSessionExecutor::RunItems() {
         } catch (const std::exception& error) {
             ReportItemFailure(error.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
             failedNames_.push_back(name.empty() ? "Item on index: " + std::to_string(i) : name);
+            if (Verifying()) NoteUnverified(name, "the item failed");
             continue;
         }
         TConvertStatus& status = converter_->Status();
@@ -112,9 +119,11 @@ void TConvertSessionExecutor::RunItems() {
                                               std::to_string(converter_->LoopCount()) + ". ");
                 ReportItemFailure(error.what(), "GridDataConverter.Execute");
                 failedNames_.push_back(name);
+                if (Verifying()) NoteUnverified(session_->CurrentDestTableName(), "the conversion failed");
                 continue;
             }
         }
+        if (Verifying()) VerifyItem(true);
         try {
             session_->AfterConvertOne(i);
         } catch (const std::exception& error) {
@@ -143,8 +152,105 @@ void TConvertSessionExecutor::RunItems() {
             for (const std::string& failedName : failedNames_) OutputLine(failedName);
         }
     }
+    if (Verifying()) ReportVerifications();
     if (batchOutputer_ != nullptr) batchOutputer_->ItemsDone(totalRecords_);
     allSucceeded_ = failedNames_.empty() && !stopped && attempted == itemCount_;
+}
+
+bool TConvertSessionExecutor::Verifying() const {
+    if (verifyMode_ == TVerifyMode::AsSession) return session_ != nullptr && session_->VerifiesRuns();
+    return verifyMode_ != TVerifyMode::Off;
+}
+
+void TConvertSessionExecutor::AddVerification(TVerifyResult result) {
+    for (const std::string& line : result.lines) OutputLine(line);
+    verifications_.push_back(std::move(result));
+    if (verifyListener_) verifyListener_(verifications_.back());
+}
+
+void TConvertSessionExecutor::NoteUnverified(const std::string& name, const std::string& reason) {
+    TVerifyItem item;
+    item.name = name;
+    item.notVerifiable = reason;
+    AddVerification(TTableVerifier().Verify(item));
+}
+
+void TConvertSessionExecutor::VerifyItem(bool converted) {
+    TVerifyItem item;
+    try {
+        item = session_->VerificationItem(converted);
+    } catch (const std::exception& error) {
+        item.name = session_->CurrentDestTableName();
+        item.notVerifiable = error.what();
+    }
+    if (converted && item.notVerifiable.empty()) {
+        item.rowsWritten = converter_->Status().ProcessedRows;
+        const TBadFileCreator& badFile = session_->ConvertItem().BadFileCreator();
+        item.badRows = badFile.RowsWritten() ? -1 : 0;
+        item.badFile = badFile.RowsWritten() ? badFile.Path() : std::string();
+    }
+    TTableVerifier verifier;
+    verifier.SetStopRequest(&stop_);
+    AddVerification(verifier.Verify(item));
+}
+
+// Verifies an earlier run of every item without converting anything.
+void TConvertSessionExecutor::VerifyItems() {
+    struct TWritesNothing {
+        TExecutableSession& session;
+        explicit TWritesNothing(TExecutableSession& s) : session(s) { session.SetWritesNothing(true); }
+        ~TWritesNothing() { session.SetWritesNothing(false); }
+    } writesNothing(*session_);
+    OutputLine("Start Verify");
+    int attempted = 0;
+    for (int i = 0; i < itemCount_ && !stop_; ++i) {
+        ++attempted;
+        try {
+            session_->ConfigOne(i);
+        } catch (const std::exception& error) {
+            const std::string name = session_->ItemDisplayName(i);
+            NoteUnverified(name.empty() ? "Item on index: " + std::to_string(i) : name, error.what());
+            continue;
+        }
+        VerifyItem(false);
+        if (batchOutputer_ != nullptr) {
+            batchOutputer_->ItemStarted(session_->CurrentSourceItemName());
+            batchOutputer_->SetItemStatus(VerdictWord(verifications_.back().verdict));
+            batchOutputer_->SetItemDest(session_->CurrentDestTableName());
+        }
+    }
+    const bool stopped = stop_.exchange(false);
+    ReportVerifications();
+    OutputLine("End Verify");
+    allSucceeded_ = !stopped && attempted == itemCount_ &&
+                    std::none_of(verifications_.begin(), verifications_.end(), [](const TVerifyResult& result) {
+                        return result.verdict == TVerifyVerdict::NotVerified;
+                    });
+}
+
+void TConvertSessionExecutor::ReportVerifications() {
+    int match = 0;
+    int differ = 0;
+    int unverified = 0;
+    for (const TVerifyResult& result : verifications_) {
+        if (result.verdict == TVerifyVerdict::Match) ++match;
+        else if (result.verdict == TVerifyVerdict::Differs) ++differ;
+        else ++unverified;
+    }
+    OutputLine("Verification: " + std::to_string(match) + " match, " + std::to_string(differ) + " differ, " +
+               std::to_string(unverified) + " not verified");
+}
+
+bool TConvertSessionExecutor::VerifyFoundDifferences() const {
+    return std::any_of(verifications_.begin(), verifications_.end(),
+                       [](const TVerifyResult& result) { return result.verdict == TVerifyVerdict::Differs; });
+}
+
+TVerifyItem TExecutableSession::VerificationItem(bool) {
+    TVerifyItem item;
+    item.name = CurrentDestTableName();
+    item.notVerifiable = "this kind of session cannot be verified";
+    return item;
 }
 
 void TConvertSessionExecutor::ReportItemFailure(const std::string& message, const std::string& where) {

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "convert/table_verifier.h"
 
 namespace tessaport {
 
@@ -31,6 +34,15 @@ public:
     virtual std::string DefaultExtension() = 0;
     // The item noun of the session's source type, e.g. "tables".
     virtual std::string ItemsWord() = 0;
+    // The session's own choice to verify a run.
+    virtual bool VerifiesRuns() { return false; }
+    // While set, ConfigOne creates no table and changes nothing that a
+    // run would (a verification of an earlier run).
+    virtual void SetWritesNothing(bool) {}
+    // What verifying the current item compares. converted: the item has
+    // just been converted; otherwise its reader and writer are prepared
+    // first (which reads, and writes nothing).
+    virtual TVerifyItem VerificationItem(bool converted);
 };
 
 class TSessionExecutor {
@@ -60,6 +72,17 @@ public:
     // converted ends before its next row and no further item starts.
     void Stop() override;
     void SetBatchOutputer(TBatchOutputer* outputer) { batchOutputer_ = outputer; }
+    // AsSession: verify when the session's option says so; AfterRun:
+    // always; Only: verify an earlier run instead of running (nothing is
+    // written).
+    void SetVerifyMode(TVerifyMode mode) { verifyMode_ = mode; }
+    // Called with each table's verification as it ends (on the thread that
+    // runs Execute).
+    void SetVerifyListener(std::function<void(const TVerifyResult&)> listener) { verifyListener_ = std::move(listener); }
+    // The verifications of the last run, in item order.
+    const std::vector<TVerifyResult>& Verifications() const { return verifications_; }
+    // True when the last run's verification found a difference.
+    bool VerifyFoundDifferences() const;
 
     int64_t TotalRecords() const { return totalRecords_; }
     // Names of the items that failed or converted only partly.
@@ -74,6 +97,12 @@ private:
     void OutputLine(const std::string& text);
     void ReportItemFailure(const std::string& message, const std::string& where);
     void ReportItemRow(const std::string& word);
+    bool Verifying() const;
+    void VerifyItem(bool converted);
+    void VerifyItems();
+    void AddVerification(TVerifyResult result);
+    void NoteUnverified(const std::string& name, const std::string& reason);
+    void ReportVerifications();
 
     std::atomic<bool> stop_{false};
     int itemCount_ = 0;
@@ -83,6 +112,9 @@ private:
     TBatchOutputer* batchOutputer_ = nullptr;
     std::vector<std::string> failedNames_;
     bool allSucceeded_ = false;
+    TVerifyMode verifyMode_ = TVerifyMode::AsSession;
+    std::function<void(const TVerifyResult&)> verifyListener_;
+    std::vector<TVerifyResult> verifications_;
 };
 
 }  // namespace tessaport

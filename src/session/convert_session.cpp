@@ -1,19 +1,24 @@
 #include "session/convert_session.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "log/log.h"
 #include "convert/convert_item.h"
+#include "convert/data_reader.h"
+#include "db/table_struct.h"
 #include "db/db_logon.h"
 #include "db/db_object_factory.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "session/convert_type_options.h"
+#include "session/dest_options.h"
 #include "session/dest_set_options.h"
 #include "session/item_map_options.h"
 #include "session/row_select_options.h"
 #include "session/session_file.h"
 #include "session/session_object_factory.h"
+#include "session/source_options.h"
 #include "session/source_set_options.h"
 
 namespace tessaport {
@@ -184,6 +189,62 @@ std::string TConvertSession::CurrentDestTableName() {
 
 std::string TConvertSession::ItemsWord() {
     return tessaport::ItemsWord(typeOptions_->SourceType);
+}
+
+bool TConvertSession::VerifiesRuns() {
+    return misc_->Verify;
+}
+
+void TConvertSession::SetWritesNothing(bool value) {
+    itemMap_->SetWritesNothing(value);
+}
+
+TVerifyItem TConvertSession::VerificationItem(bool converted) {
+    TVerifyItem item;
+    TDestOptions& dest = destSet_->DestOptions();
+    item.name = dest.GetItemName();
+    auto* table = dynamic_cast<TTableDestOptions*>(&dest);
+    if (table == nullptr) {
+        item.notVerifiable = "the destination is not a table";
+    } else if (!table->TableOptions.SqlFileName.empty()) {
+        item.notVerifiable = "the rows went to the SQL script file " + table->TableOptions.SqlFileName;
+    } else if (!dest.HasRows()) {
+        item.notVerifiable = "the load type \"Struct Only\" writes no rows";
+    } else if (dest.ManyToOne()) {
+        item.notVerifiable = "the target table receives the rows of several source tables";
+    }
+    if (!item.notVerifiable.empty()) return item;
+    if (!converted) convertItem_->Prepare();
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    item.source = &source.SourceConnection();
+    item.sourceSql = source.Reader().Sql();
+    if (rowsSelect_->IsPart()) {
+        item.skipRows = rowsSelect_->SkipRows;
+        item.loadRows = rowsSelect_->LoadRows;
+    }
+    item.target = &table->TargetConnection();
+    item.targetSchema = table->TableStruct().Schema;
+    item.targetTable = table->TableStruct().TableName;
+    const std::vector<std::string> sourceNames = source.SelectedColumnNames();
+    const std::vector<std::string>& targetNames = table->TableStruct().FieldNames;
+    for (size_t i = 0; i < sourceNames.size() && i < targetNames.size(); ++i)
+        item.columns.push_back({sourceNames[i], targetNames[i]});
+    // A key of one column that is copied lets differing rows be found.
+    TTableStruct& sourceTable = source.TableStruct();
+    try {
+        sourceTable.ReadUniqueFields();
+    } catch (const std::exception&) {
+        sourceTable.UniqueFields.clear();
+    }
+    for (const std::string& key : sourceTable.UniqueFields) {
+        if (std::any_of(item.columns.begin(), item.columns.end(),
+                        [&](const TVerifyColumn& column) { return SameText(column.source, key); })) {
+            item.keyColumns = {key};
+            break;
+        }
+    }
+    item.badFile = convertItem_->DataReader().BadFileName(item.name);
+    return item;
 }
 
 }  // namespace tessaport

@@ -54,6 +54,9 @@ public:
     std::string CurrentDestTableName() override;
     std::string DefaultExtension() override { return GetDefaultExtension(); }
     std::string ItemsWord() override;
+    bool VerifiesRuns() override;
+    void SetWritesNothing(bool value) override;
+    TVerifyItem VerificationItem(bool converted) override;
 
     // ---- the options
     TConvertTypeOptions& TypeOptions() const { return *typeOptions_; }

@@ -194,6 +194,11 @@ std::string TTableDestOptions::Describe() {
            tableStruct_->DBFieldTypes.ToText(kCrLf);
 }
 
+TDBConnection& TTableDestOptions::TargetConnection() const {
+    if (factory_ == nullptr) throw TError("No target database object factory.");
+    return factory_->GetConnection();
+}
+
 void TTableDestOptions::LoadTableStruct() {
     TDBTableStruct& table = *tableStruct_;
     table.Clear();

@@ -13,6 +13,7 @@
 namespace tessaport {
 
 class TDataWriter;
+class TDBConnection;
 class TDBObjectFactory;
 class TDBTableStruct;
 class TTableDateFormatMatcher;
@@ -130,6 +131,8 @@ public:
     // Sets the schema of both the schema and the table options.
     void SetSchema(const std::string& schema);
     TDBTableStruct& TableStruct() { return *tableStruct_; }
+    // The target database's connection, which the writer writes through.
+    TDBConnection& TargetConnection() const;
     // The "DestFields" text of the current field infos.
     std::string FieldsText() const;
     // Reads a "DestFields" text into the field infos; fails with

@@ -113,8 +113,18 @@ TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
     return *command_;
 }
 
+void TTableItemMapDestColumnOptions::UseExistingTable(const std::string& name, bool createdFromSource) {
+    newTable_ = false;
+    createdFromSource_ = createdFromSource;
+    auto& destSet = CheckedCast<TNItemDestSetOptions>(*destSet_, "TDestSetOptions", "TNItemDestSetOptions");
+    TDestSetContainOptions& container = destSet.ContainOptions();
+    container.RefreshTableList();
+    if (container.IsNewTable(name)) throw TError("the target table " + name + " does not exist");
+}
+
 std::string TTableItemMapDestColumnOptions::PrepareDestTable(const std::string& name) {
     newTable_ = false;
+    createdFromSource_ = false;
     auto& destSet = CheckedCast<TNItemDestSetOptions>(*destSet_, "TDestSetOptions", "TNItemDestSetOptions");
     TDestSetContainOptions& container = destSet.ContainOptions();
     container.RefreshTableList();
@@ -147,15 +157,15 @@ void TTableItemMapDestColumnOptions::ApplyFieldsMap(const std::string& sourceNam
     TSourceOptions& source = sourceSet_->SourceOptions();
     TDestOptions& dest = destSet_->DestOptions();
     TFieldsMapStringTranslator translator(source, dest);
-    if (newTable_) {
+    std::string fieldsMap;
+    if (newTable_ || (createdFromSource_ && !FindFieldsMap(sourceName, fieldsMap))) {
         // The new table has the source's columns: column k goes to field k.
         source.SelectAllColumns();
         dest.ClearFieldInfos();
         dest.FillAutoDetectFields();
-        SetFieldsMap(sourceName, translator.ToFieldsMapString());
+        if (newTable_) SetFieldsMap(sourceName, translator.ToFieldsMapString());
         return;
     }
-    std::string fieldsMap;
     if (!FindFieldsMap(sourceName, fieldsMap))
         throw TError("No field map for the source table \"" + sourceName + "\" in FieldsMaps.");
     translator.FromFieldsMapString(fieldsMap);

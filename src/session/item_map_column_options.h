@@ -52,6 +52,10 @@ public:
     virtual std::string PrepareDestTable(const std::string& name) = 0;
     // Runs what the last table creation left for after its rows.
     virtual void FinishTableCreations() = 0;
+    // Uses a table that must exist, creating nothing; createdFromSource: the
+    // map row says "To Be Created", so an earlier run made the table with
+    // the source's columns.
+    virtual void UseExistingTable(const std::string& name, bool createdFromSource) = 0;
     virtual std::string GetDestName(int index) const;
 
 protected:
@@ -77,6 +81,7 @@ public:
     void ApplyFieldsMap(const std::string& sourceName) override;
     std::string PrepareDestTable(const std::string& name) override;
     void FinishTableCreations() override;
+    void UseExistingTable(const std::string& name, bool createdFromSource) override;
 
     // The stored field map of a source table; false when there is none.
     bool FindFieldsMap(const std::string& sourceName, std::string& fieldsMap) const;
@@ -88,6 +93,7 @@ private:
 
     std::unique_ptr<TCreateDestTableCommand> command_;
     bool newTable_ = false;
+    bool createdFromSource_ = false;
 };
 
 }  // namespace tessaport

@@ -107,13 +107,18 @@ bool TNToNItemMapOptions::SelectItem(int index) {
     auto& sourceSet = CheckedCast<TNItemSourceSetOptions>(CheckedSourceSet(), "TSourceSetOptions", "TNItemSourceSetOptions");
     sourceSet.SelectItem(sourceSet.IndexOf(sourceName));
 
-    if (SameText(destName, kToBeCreated)) destName = sourceName;
-    try {
-        destName = destColumn_->PrepareDestTable(destName);
-    } catch (const std::exception& error) {
-        TLog::GetGlobalLogger().Error(error.what());
+    const bool toBeCreated = SameText(destName, kToBeCreated);
+    if (toBeCreated) destName = sourceName;
+    if (writesNothing_) {
+        destColumn_->UseExistingTable(destName, toBeCreated);
+    } else {
+        try {
+            destName = destColumn_->PrepareDestTable(destName);
+        } catch (const std::exception& error) {
+            TLog::GetGlobalLogger().Error(error.what());
+        }
+        Items[origin].DestName = destName;
     }
-    Items[origin].DestName = destName;
 
     TDestSetOptions& destSet = CheckedDestSet();
     destSet.SelectItem(destName);

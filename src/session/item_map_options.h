@@ -29,6 +29,9 @@ public:
     virtual bool SelectItem(int index) = 0;
     // After every item of a run.
     virtual void FinishRun(int) {}
+    // While set, making an item current creates no table and changes no
+    // row of the map (a verification of an earlier run).
+    void SetWritesNothing(bool value) { writesNothing_ = value; }
 
     TSourceSetOptions* SourceSet() const { return sourceSet_; }
     TDestSetOptions* DestSet() const { return destSet_; }
@@ -39,6 +42,7 @@ protected:
 
     TSourceSetOptions* sourceSet_ = nullptr;
     TDestSetOptions* destSet_ = nullptr;
+    bool writesNothing_ = false;
 };
 
 // One item; the column map lives in the source and destination options.

@@ -29,16 +29,19 @@ bool TConvertRowsSelectOptions::IsPart() const {
 void TConvertMiscOptions::SaveToFile(TIniFile& file, const std::string& section) {
     file.WriteInteger(section, "ErrorsToAllow", ErrorsToAllow);
     file.WriteString(section, "LogFile", LogFile);
+    file.WriteInteger(section, "Verify", Verify ? 1 : 0);
 }
 
 void TConvertMiscOptions::LoadFromFile(TIniFile& file, const std::string& section) {
     ErrorsToAllow = file.ReadInteger(section, "ErrorsToAllow", kDefaultErrorsToAllow);
     LogFile = file.ReadString(section, "LogFile");
+    Verify = file.ReadInteger(section, "Verify", 0) != 0;
 }
 
 bool TConvertMiscOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = SameClass(*this, other);
-    return o != nullptr && ErrorsToAllow == o->ErrorsToAllow && LogFile == o->LogFile;
+    return o != nullptr && ErrorsToAllow == o->ErrorsToAllow && LogFile == o->LogFile &&
+           Verify == o->Verify;
 }
 
 }  // namespace tessaport

@@ -23,8 +23,8 @@ public:
     bool IsPart() const;
 };
 
-// The error limit of an item and the log file of a run started from the
-// window.
+// The error limit of an item, the log file of a run started from the window
+// and whether a run is verified.
 class TConvertMiscOptions : public TDataConvertModel {
 public:
     static constexpr int64_t kDefaultErrorsToAllow = 50;
@@ -32,6 +32,8 @@ public:
     // Failed rows tolerated per item; 0 means no limit.
     int64_t ErrorsToAllow = kDefaultErrorsToAllow;
     std::string LogFile;
+    // Compare each converted table with its source after the run.
+    bool Verify = false;
 
     void SaveToFile(TIniFile& file, const std::string& section) override;
     void LoadFromFile(TIniFile& file, const std::string& section) override;

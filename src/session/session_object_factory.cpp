@@ -70,9 +70,14 @@ bool TSessionObjectFactory::RunSession(const std::string& sessionFile, const std
     const std::unique_ptr<TSessionExecutor> executor = NewExecutor(sessionFile);
     executor->SetSession(executable);
     executor->SetOutputer(outputer.get());
+    auto* convert = dynamic_cast<TConvertSessionExecutor*>(executor.get());
+    if (convert != nullptr) convert->SetVerifyMode(verifyMode_);
+    lastRunDiffered_ = false;
     bool done = executor->Execute();
-    if (const auto* convert = dynamic_cast<const TConvertSessionExecutor*>(executor.get()))
+    if (convert != nullptr) {
         done = done && convert->AllSucceeded();
+        lastRunDiffered_ = convert->VerifyFoundDifferences();
+    }
     return done;
 }
 

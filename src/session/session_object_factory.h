@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "convert/table_verifier.h"
 #include "platform/object.h"
 #include "session/session_file_setting.h"
 
@@ -53,6 +54,12 @@ public:
     // (which also drives the progress display when one is given; not owned)
     // and returns true only when every item converted completely.
     virtual bool RunSession(const std::string& sessionFile, const std::string& logFile, TProgressMonitor* progress);
+    // How RunSession verifies the sessions it runs (by default as each
+    // session's own option says), and whether the last verification found a
+    // difference.
+    void SetVerifyMode(TVerifyMode mode) { verifyMode_ = mode; }
+    TVerifyMode VerifyMode() const { return verifyMode_; }
+    bool LastRunDiffered() const { return lastRunDiffered_; }
 
     // A session file extension, with or without its dot.
     void RegisterExtension(const std::string& extension);
@@ -64,6 +71,8 @@ private:
     std::set<std::string> extensions_;
     TExecutorCreator executorCreator_;
     TLogOutputerCreator logOutputerCreator_;
+    TVerifyMode verifyMode_ = TVerifyMode::AsSession;
+    bool lastRunDiffered_ = false;
 };
 
 // The factory of conversion sessions: file kinds, file settings and the

@@ -52,6 +52,10 @@ TDBObjectFactory& TSourceOptions::Factory() const {
     return *factory_;
 }
 
+TDBConnection& TSourceOptions::SourceConnection() const {
+    return Factory().GetConnection();
+}
+
 TTableStruct& TSourceOptions::TableStruct() {
     return *tableStruct_;
 }

@@ -12,6 +12,7 @@ namespace tessaport {
 
 class TDataReader;
 class TDBHelper;
+class TDBConnection;
 class TDBObjectFactory;
 class TDBReader;
 class TDBTableStruct;
@@ -84,6 +85,8 @@ public:
     std::vector<std::string> SelectedColumnNames() const;
     TTableStruct& TableStruct();
     TDBReader& Reader() { return EnsureReader(); }
+    // The source database's connection, which the reader reads through.
+    TDBConnection& SourceConnection() const;
 
 protected:
     // Creates the reader of the source database and the table description.

@@ -8,6 +8,7 @@
 #include "wizard/convert_wizard.h"
 #include "wizard/framework/wizard_class_registry.h"
 #include "wizard/framework/wizard_context.h"
+#include "wizard/run/verify_session_dlg.h"
 #include "wizard/session_manager.h"
 #include "workspace/db_object_view.h"
 #include "workspace/main_form.h"
@@ -35,6 +36,14 @@ void InstallConversionWizards() {
             wizard->RunNew();
         else
             wizard->ShowSessionFile(sessionFile);
+    });
+    TMainForm::SetSessionVerifier([](TMainForm& form, const std::string& sessionFile) {
+        TSessionObjectFactory* sessions = form.App().GetSessionObjectFactory();
+        if (sessions == nullptr) throw TError("The application has no session factory");
+        TVerifySessionDlg dialog(*sessions, sessionFile, &form);
+        dialog.show();
+        dialog.Verify();
+        dialog.exec();
     });
 }
 

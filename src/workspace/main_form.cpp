@@ -85,8 +85,17 @@ TMainForm::TWizardRunner& WizardRunner() {
 
 }  // namespace
 
+TMainForm::TSessionVerifier& SessionVerifier() {
+    static TMainForm::TSessionVerifier verifier;
+    return verifier;
+}
+
 void TMainForm::SetWizardRunner(TWizardRunner runner) {
     WizardRunner() = std::move(runner);
+}
+
+void TMainForm::SetSessionVerifier(TSessionVerifier verifier) {
+    SessionVerifier() = std::move(verifier);
 }
 
 TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
@@ -232,6 +241,7 @@ void TMainForm::ConnectCommands() {
             formManager_->OpenTargetSqlFile(path, SqlPrefix("Target"));
     });
     connect(ui_->actCreateBatchFile, &QAction::triggered, this, [this] { ShowBatchFileDialog(app_, this); });
+    connect(ui_->actVerifySession, &QAction::triggered, this, &TMainForm::VerifySessionCommand);
     connect(ui_->DatabaseInformation1, &QAction::triggered, this, [this] {
         TDBInfoDlg dialog(app_, this);
         dialog.exec();
@@ -277,7 +287,7 @@ void TMainForm::SetLoggedOnState(bool loggedOn) {
          {ui_->actLogoff, ui_->actTableToTable, ui_->actQueryToTable, ui_->actTablesToTables, ui_->actTablesToTable,
           ui_->actTableToTableSession, ui_->actQueryToTableSession, ui_->actTablesToTablesSession,
           ui_->actTablesToTableSession, ui_->actQuerySource, ui_->actQueryTarget, ui_->actOpenSourceSql,
-          ui_->actOpenTargetSql, ui_->actCreateBatchFile})
+          ui_->actOpenTargetSql, ui_->actCreateBatchFile, ui_->actVerifySession})
         action->setEnabled(loggedOn);
     for (QToolButton* button : {btnExport_, btnSession_, btnTaskList_, btnQuery_}) button->setEnabled(loggedOn);
     ui_->mnuOpenSession->setEnabled(loggedOn);
@@ -424,6 +434,36 @@ void TMainForm::OpenSessionCommand(const std::string& kind) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
         RunWizard(kind, FromQt(dialog.selectedFiles().first()));
         return;
+    }
+}
+
+void TMainForm::VerifySessionCommand() {
+    QStringList filters;
+    QString patterns;
+    for (const TSessionFilter& filter : kSessionFilters) {
+        filters << tr(filter.filter);
+        patterns += QStringLiteral(" *.") + QString::fromLatin1(filter.extension);
+    }
+    filters.prepend(tr("Session Files (%1)").arg(patterns.trimmed()));
+    QFileDialog dialog(this);
+    dialog.setObjectName("dlgVerifySession");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    VerifySession(FromQt(dialog.selectedFiles().first()));
+}
+
+void TMainForm::VerifySession(const std::string& sessionFile) {
+    TLog::GetGlobalLogger().Debug("Verify session: " + sessionFile);
+    if (!SessionVerifier()) {
+        QMessageBox::information(this, tr("Tessaport"), tr("Verifying sessions is not part of this program."));
+        return;
+    }
+    try {
+        SessionVerifier()(*this, sessionFile);
+    } catch (const std::exception& error) {
+        TLog::GetGlobalLogger().Error("Verify session: " + std::string(error.what()));
+        QMessageBox::warning(this, tr("Tessaport"), ToQt(error.what()));
     }
 }
 

@@ -38,6 +38,10 @@ public:
     using TWizardRunner =
         std::function<void(TMainForm& form, const std::string& kind, const std::string& sessionFile)>;
     static void SetWizardRunner(TWizardRunner runner);
+    // Verifies an earlier run of a session file and returns when it has
+    // ended; installed by the wizard library like the wizards.
+    using TSessionVerifier = std::function<void(TMainForm& form, const std::string& sessionFile)>;
+    static void SetSessionVerifier(TSessionVerifier verifier);
 
     TDBToDB& App() { return app_; }
 
@@ -56,6 +60,9 @@ public:
     // saved session. An empty kind offers session files of every kind.
     void RunWizard(const std::string& kind, const std::string& sessionFile = {});
     void OpenSessionCommand(const std::string& kind);
+    // Chooses a session file of any kind and verifies its last run.
+    void VerifySessionCommand();
+    void VerifySession(const std::string& sessionFile);
     // An SQL window on the source (target) database running the text.
     TSqlForm* ViewSourceData(const std::string& sql);
     TSqlForm* ViewTargetData(const std::string& sql);

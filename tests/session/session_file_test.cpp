@@ -60,6 +60,9 @@ TEST(SessionFile, OlderTableToTableKeysLoad) {
     EXPECT_EQ(dest.TableOptions.LoadType, "Append");
     EXPECT_EQ(session->MiscOptions().ErrorsToAllow, 50);
     EXPECT_EQ(session->RowsSelectOptions().LoadRowsType, "");
+    EXPECT_FALSE(session->MiscOptions().Verify) << "an older session is not verified";
+    const std::string verified = Write("verified.uld", std::string("[Load]\r\n") + kTypeKeys[0] + "Verify=1\r\n");
+    EXPECT_TRUE(Open(verified)->MiscOptions().Verify);
 }
 
 TEST(SessionFile, DestFieldsSeparatorsAndPartCounts) {

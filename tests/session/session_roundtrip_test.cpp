@@ -285,7 +285,7 @@ TEST(SessionFile, KeysOfATableToTableSessionInTheirOrder) {
               "DestSchema=\nDestTable=PRODUCTS\nLoadType=2\nUpdateKey=PRODUCT_CODE\nSaveToSqlFile=\n"
               "SqlToSqlEncoding=\nDestFields=PRODUCT_CODE;" + types.Value("PRODUCT_CODE") + ";;|PRICE;" +
                   types.Value("PRICE") + ";;N/A\n"
-              "LoadRowsType=Part\nLoadRows=5\nSkipRows=1\nErrorsToAllow=7\nLogFile=/tmp/run.log\n");
+              "LoadRowsType=Part\nLoadRows=5\nSkipRows=1\nErrorsToAllow=7\nLogFile=/tmp/run.log\nVerify=0\n");
 }
 
 TEST(SessionFile, QueryLineBreaksAndDisplayName) {

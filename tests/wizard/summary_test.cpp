@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -152,6 +153,25 @@ TEST_F(SummaryTest, TheLogFileIsTodaysFileByDefaultAFileThatCannotBeMadeEmptiesT
     EXPECT_EQ(log.text().toStdString(), blocked);
     EXPECT_EQ(log.toolTip().toStdString(), blocked);  // the whole path of a long name
     EXPECT_EQ(Control<QSpinBox>("edtErrorsToAllow").value(), 50);
+}
+
+TEST_F(SummaryTest, EverySummaryPageOffersToVerifyTheRunAndKeepsTheChoiceInTheSession) {
+    for (const char* kind : {"TableToTable", "QueryToTable", "TableSetToTableSet", "TableSetToTable"}) {
+        auto session = NewSession(kind);
+        Build(*session);
+        QCheckBox& verify = Control<QCheckBox>("chkVerify");
+        EXPECT_FALSE(verify.isChecked()) << kind << ": off by default";
+        verify.setChecked(true);
+        misc_->SaveAll();
+        EXPECT_TRUE(session->MiscOptions().Verify) << kind;
+        session->MiscOptions().Verify = false;
+        misc_->LoadAll();
+        EXPECT_FALSE(verify.isChecked()) << kind;
+        if (std::string(kind) == "TableSetToTableSet") {
+            verify.setChecked(true);
+            EXPECT_TRUE(SaveScreenshot(*page_, "summary_verify.png"));
+        }
+    }
 }
 
 TEST_F(SummaryTest, ThePreviewShowsTheFirstRowsUnderTheirTargetNamesAndHidesColumnsThatAreNotConverted) {

@@ -13,14 +13,18 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <string>
 #include <thread>
 
 #include "db/access/db_access.h"
+#include "platform/ini_file.h"
 #include "platform/user_folders.h"
 #include "wizard/run/convert_dlg.h"
+#include "convert/column_fingerprint.h"
 #include "wizard/run/posted_display.h"
+#include "wizard/run/verify_session_dlg.h"
 #include "wizard/session_save_dlg.h"
 #include "wizard/support/wizard_fixture.h"
 #include "workspace/batch/batch_file_dialog.h"
@@ -95,6 +99,43 @@ TEST(PostedDisplay, ShowsOnlyTheLastStateWhenFlushedOnTheWindowsThread) {
     messages.AddLine("after");
     poster.Stop();
     EXPECT_EQ(memo.toPlainText(), "after");
+}
+
+// The run page lists each table's verification; the Verify Session dialog
+// verifies the saved session again without writing and, once the target was
+// changed, shows the difference.
+TEST_F(WizardRun, AVerifiedRunShowsItsVerificationTableAndTheSessionVerifiesAgainAlone) {
+    const std::string rows = Scalar(UDBGlobalStore::sourceFactory->GetConnection(), "select count(*) from BENCH.ORDERS");
+    const std::string file = OrdersSessionFile("verified.uld");
+    // The session's option (the summary page's check box is the summary
+    // tests' matter; this wizard's pages are stand-ins).
+    TIniFile(file).WriteInteger("Load", "Verify", 1);
+    auto wizard = OnSummary("TableToTable", file);
+    Click(wizard->SummaryPage(), "btnNext");
+    QTableWidget& table = Child<QTableWidget>(wizard->RunPage(), "grdVerify");
+    ASSERT_TRUE(table.isVisible());
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.item(0, 0)->text().toStdString(), "ORDERS");
+    EXPECT_EQ(table.item(0, 1)->text().toStdString(), "Match");
+    EXPECT_EQ(table.item(0, 2)->text().toStdString(), WithThousands(rows));
+    EXPECT_EQ(table.item(0, 4)->text().toStdString(), "2 columns match");
+    EXPECT_TRUE(Contains(Output(*wizard), "Verified ORDERS: ")) << Output(*wizard);
+    EXPECT_TRUE(SaveScreenshot(wizard->RunPage(), "run_page_verified.png"));
+
+    target_.Exec("update ORDERS set CUSTOMER_NAME = 'Changed' where ORDER_ID = 3");
+    const std::string before = Scalar(target_.Connection(), "select group_concat(CUSTOMER_NAME) from ORDERS");
+    TVerifySessionDlg dialog(e2e::TEnv::Get().Sessions(), file);
+    dialog.show();
+    EXPECT_TRUE(dialog.Verify());
+    QTableWidget& again = Child<QTableWidget>(dialog, "grdVerify");
+    ASSERT_EQ(again.rowCount(), 1);
+    EXPECT_EQ(again.item(0, 1)->text().toStdString(), "Differs");
+    EXPECT_TRUE(Contains(again.item(0, 4)->text().toStdString(), "CUSTOMER_NAME")) << again.item(0, 4)->text().toStdString();
+    const std::string output = Child<QPlainTextEdit>(dialog, "memOutput").toPlainText().toStdString();
+    EXPECT_TRUE(Contains(output, "  ORDER_ID 3: CUSTOMER_NAME ")) << output;
+    EXPECT_FALSE(Contains(output, "Start Convert")) << output;
+    EXPECT_EQ(Scalar(target_.Connection(), "select group_concat(CUSTOMER_NAME) from ORDERS"), before);
+    EXPECT_TRUE(SaveScreenshot(dialog, "verify_session_dialog.png"));
 }
 
 TEST_F(WizardRun, RunsTheSessionAndShowsItsProgressAndOutput) {

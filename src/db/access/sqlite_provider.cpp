@@ -1,4 +1,5 @@
 #include "db/access/sqlite_provider.h"
+#include "db/access/sqlite_exact_functions.h"
 
 #include <sqlite3.h>
 
@@ -166,6 +167,7 @@ public:
         const std::optional<int64_t> timeout = ParseInt(Trim(Option("BusyTimeout")));
         busyTimeoutMs_ = timeout && *timeout >= 0 ? static_cast<int>(*timeout) : kDefaultBusyTimeoutMs;
         sqlite3_busy_handler(db, &TSqliteConnection::BusyWait, this);
+        RegisterExactDecimalFunctions(db);
         // An unreadable (for example encrypted) file fails here, not later.
         char* error = nullptr;
         if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {

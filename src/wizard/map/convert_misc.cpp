@@ -1,5 +1,6 @@
 #include "wizard/map/convert_misc.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ void TConvertMiscUIPackage::InitByForm(QWidget& form) {
     edtErrorsToAllow = FindControl<QSpinBox>(form, "edtErrorsToAllow");
     edtLogFile = FindControl<QLineEdit>(form, "edtLogFile");
     btnLogFile = FindOptionalControl<QToolButton>(form, "btnLogFile");
+    chkVerify = FindOptionalControl<QCheckBox>(form, "chkVerify");
 }
 
 TConvertMiscUIPackage& TConvertMiscController::Controls() const {
@@ -83,12 +85,14 @@ void TConvertMiscController::LoadSessionOptions() {
     controls.edtLogFile->setText(ToQt(miscOptions_->LogFile));
     // The change handler is blocked: the tooltip with the whole path follows here.
     controls.edtLogFile->setToolTip(controls.edtLogFile->text());
+    if (controls.chkVerify != nullptr) controls.chkVerify->setChecked(miscOptions_->Verify);
 }
 
 void TConvertMiscController::SaveSessionOptions() {
     if (miscOptions_ == nullptr) return;
     miscOptions_->ErrorsToAllow = Controls().edtErrorsToAllow->value();
     miscOptions_->LogFile = FromQt(Controls().edtLogFile->text());
+    if (Controls().chkVerify != nullptr) miscOptions_->Verify = Controls().chkVerify->isChecked();
 }
 
 }  // namespace tessaport

@@ -6,6 +6,7 @@
 #include "wizard/framework/wizard_context.h"
 #include "wizard/framework/data_convert_controller.h"
 
+class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
@@ -14,7 +15,7 @@ namespace tessaport {
 
 class TConvertMiscOptions;
 
-// The error limit and the log file of a run.
+// The error limit and the log file of a run, and whether it is verified.
 class TConvertMiscUIPackage : public TUIPackage {
 public:
     void InitByForm(QWidget& form) override;
@@ -23,6 +24,8 @@ public:
     QLineEdit* edtLogFile = nullptr;
     // The log file's chooser, where the page has one.
     QToolButton* btnLogFile = nullptr;
+    // Whether a run is verified, where the page offers it.
+    QCheckBox* chkVerify = nullptr;
 };
 
 // Works on the controls directly; the log file is only chosen through its

@@ -52,6 +52,11 @@ void TConvertSessionExecuteController::CreateView() {
     messages_ = std::make_unique<TPostedMessageList>(*output.memOutput);
     poster_.Add(*controls_);
     poster_.Add(*messages_);
+    if (output.grdVerify != nullptr) {
+        verifyTable_ = std::make_unique<TPostedVerifyTable>(*output.grdVerify, output.lblVerify);
+        poster_.Add([table = verifyTable_.get()] { table->Flush(); });
+        executor_.SetVerifyListener([table = verifyTable_.get()](const TVerifyResult& result) { table->Add(result); });
+    }
     outputer_.Bind(controls_.get(), messages_.get());
     executor_.SetOutputer(&outputer_);
     poster_.FlushNow();
@@ -85,6 +90,7 @@ bool TConvertSessionExecuteController::Run() {
     if (!OpenWorkConnections()) return false;
     outputer_.SetLogFile(Session()->MiscOptions().LogFile);
     outputer_.ClearOutput();
+    if (verifyTable_) verifyTable_->Clear();
     outputer_.OutputText("Converting...");
     // The session may have been loaded since it was handed over.
     executor_.SetSession(Session());

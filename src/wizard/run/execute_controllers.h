@@ -11,6 +11,7 @@
 #include "wizard/framework/area_controllers.h"
 #include "wizard/framework/wizard_context.h"
 #include "wizard/run/posted_display.h"
+#include "wizard/run/verify_table.h"
 
 class QTimer;
 
@@ -53,6 +54,7 @@ private:
     TConvertSessionExecutor executor_;
     std::unique_ptr<TPostedProgressControls> controls_;
     std::unique_ptr<TPostedMessageList> messages_;
+    std::unique_ptr<TPostedVerifyTable> verifyTable_;
     TDisplayPoster poster_;
     // Opens the run's own connections; false (after saying why) when a
     // database cannot be reached.

@@ -135,6 +135,7 @@ void TDisplayPoster::Stop() {
 void TDisplayPoster::FlushNow() {
     for (TPostedProgressControls* controls : controls_) controls->Flush();
     for (TPostedMessageList* messages : messages_) messages->Flush();
+    for (const auto& flush : flushes_) flush();
 }
 
 }  // namespace tessaport

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ public:
     TDisplayPoster();
     void Add(TPostedProgressControls& controls) { controls_.push_back(&controls); }
     void Add(TPostedMessageList& messages) { messages_.push_back(&messages); }
+    // Any other display, by its flush.
+    void Add(std::function<void()> flush) { flushes_.push_back(std::move(flush)); }
     void Start();
     // Stops the tick and shows the last state.
     void Stop();
@@ -95,6 +98,7 @@ private:
     QTimer timer_;
     std::vector<TPostedProgressControls*> controls_;
     std::vector<TPostedMessageList*> messages_;
+    std::vector<std::function<void()>> flushes_;
 };
 
 }  // namespace tessaport

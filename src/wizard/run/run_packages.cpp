@@ -14,6 +14,8 @@ void TOutputUIPackage::InitByForm(QWidget& form) {
     lblNotify = FindControl<QLabel>(form, "lblNotify");
     lblPercent = FindControl<QLabel>(form, "lblPercent");
     memOutput = FindControl<QPlainTextEdit>(form, "memOutput");
+    grdVerify = FindOptionalControl<QTableWidget>(form, "grdVerify");
+    lblVerify = FindOptionalControl<QLabel>(form, "lblVerify");
 }
 
 TConvertExecuteUIPackage::TConvertExecuteUIPackage() : output_(std::make_unique<TOutputUIPackage>()) {}

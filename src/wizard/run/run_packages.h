@@ -22,6 +22,9 @@ public:
     QLabel* lblNotify = nullptr;
     QLabel* lblPercent = nullptr;
     QPlainTextEdit* memOutput = nullptr;
+    // The verification table and its caption, where the page has them.
+    QTableWidget* grdVerify = nullptr;
+    QLabel* lblVerify = nullptr;
 };
 
 // The run area of a session of one item.

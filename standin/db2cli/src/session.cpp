@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "aggregates.hpp"
 #include "functions.hpp"
 #include "text.hpp"
 
@@ -72,6 +73,7 @@ std::unique_ptr<Session> Session::connect(const std::filesystem::path& home, std
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   exec(raw, "PRAGMA foreign_keys = ON");
   registerFunctions(raw);
+  registerAggregates(raw);
   s->attachAll();
   return s;
 }

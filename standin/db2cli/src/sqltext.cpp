@@ -274,6 +274,13 @@ void Rewriter::generic() {
         }
         if (k == t_.size()) break;
       }
+      // The string unit of CHARACTER_LENGTH, LENGTH and the like reaches the
+      // registered function as a text.
+      if ((x == "CODEUNITS16" || x == "CODEUNITS32" || x == "OCTETS") && !o.empty() &&
+          o.back().kind == TokKind::Punct && o.back().text == ",") {
+        o.push_back(Token{TokKind::String, quoteLiteral(x), sp});
+        continue;
+      }
       if (x == "SYSCAT" && p(i + 1, ".")) {
         o.push_back(word("SYSIBM", sp));
         continue;
