@@ -344,7 +344,9 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
     // A savepoint makes the insert all or nothing whatever the table's
     // conflict clauses say (ON CONFLICT FAIL keeps the rows before the
     // failing one), so that the rows can go again one by one.
-    connection_->ExecSql("savepoint tessaport_rows");
+    // Only a failed commit after the rows leaves here by an exception: the
+    // caller takes that to mean the rows were stored.
+    if (!TryExecSql("savepoint tessaport_rows")) return false;
     try {
         insert->Execute();
     } catch (const std::exception& error) {
@@ -352,19 +354,37 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
             // The database took back the whole transaction.
             rolledBack_ += uncommitted_;
             uncommitted_ = 0;
-            connection_->StartTransaction();
             rolledBackReason = oneRow_->Sql() + "\r\n" + error.what() + "\r\n" + kRolledBack;
+            try {
+                connection_->StartTransaction();
+            } catch (const std::exception&) {
+                // Each row's own write then reports the database's state.
+            }
             return false;
         }
-        connection_->ExecSql("rollback to tessaport_rows");
-        connection_->ExecSql("release tessaport_rows");
+        TryExecSql("rollback to tessaport_rows");
+        TryExecSql("release tessaport_rows");
         return false;
     }
-    connection_->ExecSql("release tessaport_rows");
+    if (!TryExecSql("release tessaport_rows")) {
+        TryExecSql("rollback to tessaport_rows");
+        TryExecSql("release tessaport_rows");
+        return false;
+    }
     writeCount_ += static_cast<int64_t>(rows);
     uncommitted_ += static_cast<int64_t>(rows);
     if (writeCount_ % commitInterval_ == 0) CommitTransaction(true, true);
     return true;
+}
+
+bool TUniDBWriter::TryExecSql(const char* sql) {
+    try {
+        connection_->ExecSql(sql);
+        return true;
+    } catch (const std::exception& error) {
+        TLog::GetGlobalLogger().Debug(std::string("TUniDBWriter: ") + sql + ": " + error.what());
+        return false;
+    }
 }
 
 void TUniDBWriter::WriteHeldRow(size_t row) {

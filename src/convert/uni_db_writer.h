@@ -94,6 +94,8 @@ private:
     // back here when the database has not done so): they are counted as
     // rolled back, less the row whose Write reports the failure itself.
     void CommitTransaction(bool restart, bool reportedRow);
+    // Runs a statement of the held rows' savepoint; false when it failed.
+    bool TryExecSql(const char* sql);
     // Ends the connection's bulk-write mode when this writer began it.
     void EndBulkWrite();
 
