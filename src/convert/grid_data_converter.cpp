@@ -229,9 +229,8 @@ void TGridDataConverter::ConvertOneRecord() {
     try {
         writer_->Write();
     } catch (const std::exception& error) {
-        ReportWriteError(
-            rows.PositionText(), [&rows](int i) { return rows.Value(i); }, [this, &rows] { badFile_->WriteBadRow(rows); },
-            error.what());
+        ReportWriteError(rows.PositionText(), [&rows](int i) { return rows.Value(i); },
+                         [this, &rows] { badFile_->WriteBadRow(rows); }, error.what());
         return;
     }
     if (writer_->HeldRows() > held) {
