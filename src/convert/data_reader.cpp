@@ -21,7 +21,11 @@ namespace tessaport {
 // ---- TDataReader
 
 std::string TDataReader::PositionText() const {
-    return " Row " + std::to_string(PositionIndex());
+    return PositionTextOf(PositionIndex());
+}
+
+std::string TDataReader::PositionTextOf(int64_t position) {
+    return " Row " + std::to_string(position);
 }
 
 std::string TDataReader::Describe() {

@@ -29,6 +29,8 @@ public:
     // unfiltered source (a row range counts its skipped rows).
     virtual int64_t PositionIndex() const { return RecordIndex(); }
     virtual std::string PositionText() const;
+    // PositionText of the row at a position.
+    static std::string PositionTextOf(int64_t position);
     virtual bool HasHeaderRow() const { return hasHeader_; }
     virtual std::string Describe();
     virtual void Open() = 0;

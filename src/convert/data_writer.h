@@ -26,6 +26,27 @@ public:
         (void)isNull;
     }
     virtual void Write() {}
+    // A writer may hold rows back and store several at once, which costs the
+    // destination less per row, once its caller allows it (AllowHeldRows:
+    // the caller then stores the held rows before it reports anything of a
+    // later row, commits or ends the work). HoldLimit, asked before a row starts and
+    // constant while rows are held: how many rows Write may hold before they
+    // must be stored; 1 means Write stores its row. HeldRows: rows held and
+    // not yet stored.
+    virtual void AllowHeldRows(bool allow) { (void)allow; }
+    virtual size_t HoldLimit() const { return 1; }
+    virtual size_t HeldRows() const { return 0; }
+    // Stores the held rows together and holds none afterwards. False when
+    // that failed and none of them is stored: the caller then stores each
+    // alone with WriteHeldRow, in order, each succeeding or failing as Write
+    // would have (rolledBackReason is set when the failure made the
+    // destination take back earlier rows, see TakeRolledBackRows). Fails as
+    // Write does, for the last held row, when the commit after it fails.
+    virtual bool WriteHeldRows(std::string& rolledBackReason) {
+        (void)rolledBackReason;
+        return true;
+    }
+    virtual void WriteHeldRow(size_t row) { (void)row; }
     virtual std::string Description() { return {}; }
     // Rows written since the last commit, which a rollback of the
     // destination would take back; -1 when the writer keeps no such rows.

@@ -164,9 +164,13 @@ void TGridDataConverter::StartConvert() {
         keepsRows_ = writer_->UncommittedRows() >= 0;
         uncommittedCount_ = 0;
         uncommittedValues_.Clear(static_cast<size_t>(columnCount_));
+        heldPositions_.clear();
         Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         reader_->GotoIndex(1);
         StartReadingAhead();
+        // A held row's failure is reported from its kept values, which are
+        // the values the reader gives when it reads ahead.
+        writer_->AllowHeldRows(keepsRows_ && readAhead_ != nullptr);
         Log().Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& error) {
         RecordStepError(error.what());
@@ -192,14 +196,17 @@ void TGridDataConverter::ConvertOneRecord() {
     TConvertStatus& status = Status();
     TDataReader& rows = Rows();
     writer_->StartRow();
+    const size_t held = writer_->HeldRows();
     // Values of a row that failed, or of rows committed since, go.
-    if (keepsRows_) uncommittedValues_.Truncate(uncommittedCount_);
+    if (keepsRows_) uncommittedValues_.Truncate(uncommittedCount_ + static_cast<int64_t>(held));
     for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
         bool isNull = false;
         try {
             value = rows.FilteredCell(i, isNull);
         } catch (const std::exception& error) {
+            // The rows before this one are reported first.
+            StoreHeldRows();
             Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ++status.ErrorCount;
             RecordRowError("Read Data Error, at: " + rows.PositionText(), error.what());
@@ -209,6 +216,7 @@ void TGridDataConverter::ConvertOneRecord() {
         try {
             writer_->SetValue(i, value, isNull);
         } catch (const std::exception& error) {
+            StoreHeldRows();
             Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
             ++status.ErrorCount;
             const std::string text = "Set Value Error, at " + rows.PositionText() + ", Col: " + std::to_string(i) +
@@ -221,45 +229,117 @@ void TGridDataConverter::ConvertOneRecord() {
     try {
         writer_->Write();
     } catch (const std::exception& error) {
-        // Rows written before this one that the database took back with it
-        // come first, in the order they were read.
-        if (keepsRows_) AccountRolledBackRows(error.what());
-        if (status.ErrorCount < 20) {
-            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + rows.PositionText() + ": " +
-                        error.what());
-        } else if (status.ErrorCount == 20) {
-            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
-        }
-        ++status.ErrorCount;
-        std::string text = "Write Data Error, at: " + rows.PositionText() + "\r\n";
-        for (int i = 0; i < columnCount_; ++i) {
-            const std::string trimmed = Trim(rows.Value(i));
-            text += "Col: " + std::to_string(i) + "  Value: " + trimmed + "  Length: " + std::to_string(trimmed.size()) +
-                    "\r\n";
-        }
-        badFile_->WriteBadRow(rows);
-        RecordRowError(text, error.what());
+        ReportWriteError(rows.PositionText(), [&rows](int i) { return rows.Value(i); },
+                         [this, &rows] { badFile_->WriteBadRow(rows); }, error.what());
         return;
     }
-    if (keepsRows_) KeepUncommittedRow();
+    if (writer_->HeldRows() > held) {
+        heldPositions_.push_back(rows.PositionIndex());
+        // No more rows are held than errors may still come before the
+        // limit, so the run stops after the same row as when each row is
+        // stored at once.
+        size_t limit = writer_->HoldLimit();
+        if (MaxErrors() > 0)
+            limit = std::min(limit, static_cast<size_t>(std::max<int64_t>(MaxErrors() - status.ErrorCount + 1, 1)));
+        if (writer_->HeldRows() >= limit) StoreHeldRows();
+        return;
+    }
+    if (keepsRows_) KeepUncommittedRows(1);
 }
 
-void TGridDataConverter::KeepUncommittedRow() {
+void TGridDataConverter::ReportWriteError(const std::string& position,
+                                          const std::function<std::string_view(int)>& valueOf,
+                                          const std::function<void()>& writeBadRow, const std::string& message) {
+    TConvertStatus& status = Status();
+    // Rows written before this one that the database took back with it
+    // come first, in the order they were read.
+    if (keepsRows_) AccountRolledBackRows(message, position);
+    if (status.ErrorCount < 20) {
+        Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + position + ": " + message);
+    } else if (status.ErrorCount == 20) {
+        Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    }
+    ++status.ErrorCount;
+    std::string text = "Write Data Error, at: " + position + "\r\n";
+    for (int i = 0; i < columnCount_; ++i) {
+        const std::string trimmed = Trim(valueOf(i));
+        text += "Col: " + std::to_string(i) + "  Value: " + trimmed + "  Length: " + std::to_string(trimmed.size()) +
+                "\r\n";
+    }
+    writeBadRow();
+    RecordRowError(text, message);
+}
+
+void TGridDataConverter::StoreHeldRows() {
+    const size_t held = writer_->HeldRows();
+    if (held == 0) return;
+    TConvertStatus& status = Status();
+    const auto positionOf = [this](size_t row) { return TDataReader::PositionTextOf(heldPositions_.at(row)); };
+    const int64_t first = uncommittedCount_;
+    std::string rolledBack;
+    bool together = false;
+    try {
+        together = writer_->WriteHeldRows(rolledBack);
+    } catch (const std::exception& error) {
+        // Stored, but the commit after the last row failed: that row reports
+        // it, as its own Write would have.
+        uncommittedCount_ += static_cast<int64_t>(held) - 1;
+        const int64_t last = first + static_cast<int64_t>(held) - 1;
+        ReportWriteError(
+            positionOf(held - 1),
+            [this, last](int i) { return uncommittedValues_.Value(last, static_cast<size_t>(i)); },
+            [this, last] { badFile_->WriteBadRow(uncommittedValues_, last); }, error.what());
+        status.ProcessedRows = std::max<int64_t>(status.ProcessedRows - 1, 0);
+        heldPositions_.clear();
+        return;
+    }
+    if (together) {
+        heldPositions_.clear();
+        KeepUncommittedRows(static_cast<int64_t>(held));
+        return;
+    }
+    // One by one, each row's values joining the kept ones once it is stored.
+    const auto columns = static_cast<size_t>(columnCount_);
+    heldValues_.Clear(columns);
+    for (size_t row = 0; row < held; ++row)
+        for (size_t i = 0; i < columns; ++i)
+            heldValues_.Add(uncommittedValues_.Value(first + static_cast<int64_t>(row), i));
+    uncommittedValues_.Truncate(uncommittedCount_);
+    if (!rolledBack.empty()) AccountRolledBackRows(rolledBack, positionOf(0));
+    for (size_t row = 0; row < held; ++row) {
+        const auto at = static_cast<int64_t>(row);
+        try {
+            writer_->WriteHeldRow(row);
+        } catch (const std::exception& error) {
+            ReportWriteError(
+                positionOf(row), [this, at](int i) { return heldValues_.Value(at, static_cast<size_t>(i)); },
+                [this, at] { badFile_->WriteBadRow(heldValues_, at); }, error.what());
+            status.ProcessedRows = std::max<int64_t>(status.ProcessedRows - 1, 0);
+            continue;
+        }
+        uncommittedValues_.Truncate(uncommittedCount_);
+        for (size_t i = 0; i < columns; ++i) uncommittedValues_.Add(heldValues_.Value(at, i));
+        KeepUncommittedRows(1);
+    }
+    heldPositions_.clear();
+}
+
+void TGridDataConverter::KeepUncommittedRows(int64_t rows) {
     if (writer_->UncommittedRows() <= 0) {
         uncommittedCount_ = 0;
         return;
     }
-    ++uncommittedCount_;
+    uncommittedCount_ += rows;
     if (uncommittedValues_.Bytes() < kMaxUncommittedBytes) return;
     try {
         writer_->Commit();
         uncommittedCount_ = 0;
     } catch (const std::exception& error) {
-        AccountRolledBackRows(error.what());
+        AccountRolledBackRows(error.what(), Rows().PositionText());
     }
 }
 
-int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message) {
+int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message, const std::string& position) {
     const int64_t lost = writer_->TakeRolledBackRows();
     const int64_t kept = uncommittedCount_;
     uncommittedCount_ = 0;
@@ -268,7 +348,7 @@ int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message) {
     TConvertStatus& status = Status();
     status.ErrorCount += lost;
     status.ProcessedRows = std::max<int64_t>(status.ProcessedRows - lost, 0);
-    RecordRowError("Rolled Back, at: " + Rows().PositionText() + ", " + std::to_string(lost) +
+    RecordRowError("Rolled Back, at: " + position + ", " + std::to_string(lost) +
                        " rows written since the last commit are not in the target.",
                    message);
     return lost;
@@ -277,6 +357,7 @@ int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message) {
 void TGridDataConverter::EndConvert() {
     // The rows are all taken: the reading thread ends before the writer.
     if (readAhead_) readAhead_->Finish();
+    StoreHeldRows();
     try {
         if (item_->EndsDestination()) {
             Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
@@ -293,7 +374,7 @@ void TGridDataConverter::EndConvert() {
         // A writer that cannot say which rows a failed final commit lost
         // leaves the item's count unknown: the item must not count as done.
         if (!keepsRows_) throw TError(error.what());
-        AccountRolledBackRows(error.what());
+        AccountRolledBackRows(error.what(), Rows().PositionText());
     }
     uncommittedCount_ = 0;
     if (badFile_->RowsWritten()) RecordStepError("Please see the Bad File: " + badFile_->Path() + ".");
@@ -308,12 +389,24 @@ void TGridDataConverter::ReleaseConvert() {
     if (reader_ != nullptr) reader_->Close();
 }
 
+// A source that fails ends the item: the rows read before the failure are
+// stored first, as they are when each row is stored at once.
 bool TGridDataConverter::HasNext() {
-    return Rows().HasNext();
+    try {
+        return Rows().HasNext();
+    } catch (const std::exception&) {
+        StoreHeldRows();
+        throw;
+    }
 }
 
 void TGridDataConverter::Next() {
-    Rows().Next();
+    try {
+        Rows().Next();
+    } catch (const std::exception&) {
+        StoreHeldRows();
+        throw;
+    }
 }
 
 int64_t TGridDataConverter::CurrentIndex() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,12 +100,21 @@ private:
     // the one that reads it ahead on a thread of its own.
     TDataReader& Rows() const;
     void StartReadingAhead();
-    // Copies the row's values while the writer keeps its rows uncommitted,
-    // committing early when they grow large.
-    void KeepUncommittedRow();
+    // Counts rows stored since the writer's last commit, committing early
+    // when their kept values grow large.
+    void KeepUncommittedRows(int64_t rows);
     // Counts the rows the destination rolled back as failed and writes them
-    // to the bad-row file; returns how many there were.
-    int64_t AccountRolledBackRows(const std::string& message);
+    // to the bad-row file; returns how many there were. position names the
+    // row whose failure told of the rollback.
+    int64_t AccountRolledBackRows(const std::string& message, const std::string& position);
+    // A row the writer failed to store: counted, logged, written to the
+    // bad-row file (writeBadRow) with its values (valueOf).
+    void ReportWriteError(const std::string& position, const std::function<std::string_view(int)>& valueOf,
+                          const std::function<void()>& writeBadRow, const std::string& message);
+    // Has the writer store the rows it holds, and reports each that failed
+    // as if it had failed at its own Write; then the kept values hold the
+    // stored rows only.
+    void StoreHeldRows();
 
     TConvertItem* item_ = nullptr;
     int columnCount_ = 0;
@@ -113,6 +123,11 @@ private:
     bool keepsRows_ = false;
     TCellTexts uncommittedValues_;
     int64_t uncommittedCount_ = 0;
+    // The rows the writer holds: their places in the source (their values
+    // follow the uncommitted rows' in uncommittedValues_), and their values
+    // while they are stored one by one.
+    std::vector<int64_t> heldPositions_;
+    TCellTexts heldValues_;
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "convert/convert_global_store.h"
+#include "db/access/db_access.h"
 #include "log/log.h"
 #include "convert/bad_file_creator.h"
 #include "convert/convert_item.h"
@@ -17,6 +18,33 @@
 #include "platform/text_file.h"
 
 namespace tessaport {
+
+namespace {
+
+// The target's bulk-write mode held around a whole run, so that the items'
+// tables are created and filled without the file's journal being switched
+// (and the log checkpointed) once per item.
+class TBulkWriteHold {
+public:
+    explicit TBulkWriteHold(TDBConnection* connection) : connection_(connection) {
+        if (connection_ != nullptr) connection_->BeginBulkWrite();
+    }
+    ~TBulkWriteHold() {
+        if (connection_ == nullptr) return;
+        try {
+            connection_->EndBulkWrite();
+        } catch (const std::exception& error) {
+            TLog::GetGlobalLogger().Debug(std::string("EndBulkWrite: ") + error.what());
+        }
+    }
+    TBulkWriteHold(const TBulkWriteHold&) = delete;
+    TBulkWriteHold& operator=(const TBulkWriteHold&) = delete;
+
+private:
+    TDBConnection* connection_;
+};
+
+}  // namespace
 
 TConvertSessionExecutor::TConvertSessionExecutor() : converter_(std::make_unique<TGridDataConverter>()) {
     converter_->SetStopRequest(&stop_);
@@ -90,6 +118,7 @@ void TConvertSessionExecutor::RunItems() {
     std::vector<std::string> succeededNames;
     int attempted = 0;
     OutputLine("Start Convert");
+    const TBulkWriteHold bulkWrite(session_->TargetConnection());
     TConvertItem& item = session_->ConvertItem();
     for (int i = 0; i < itemCount_ && !stop_; ++i) {
         ++attempted;

@@ -14,6 +14,7 @@ namespace tessaport {
 class TBatchOutputer;
 class TConvertItem;
 class TConvertOutputer;
+class TDBConnection;
 class TGridDataConverter;
 class TOutputer;
 
@@ -30,6 +31,8 @@ public:
     virtual std::string ItemDisplayName(int index) = 0;
     virtual std::string CurrentSourceItemName() = 0;
     virtual std::string CurrentDestTableName() = 0;
+    // The database the items write to; none when they write a script.
+    virtual TDBConnection* TargetConnection() { return nullptr; }
     virtual void WriteOptions(const std::string& fileName) = 0;
     virtual std::string DefaultExtension() = 0;
     // The item noun of the session's source type, e.g. "tables".

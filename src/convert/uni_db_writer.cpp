@@ -1,5 +1,7 @@
 #include "convert/uni_db_writer.h"
 
+#include <algorithm>
+
 #include "log/log.h"
 #include "db/access/db_access.h"
 #include "db/db_helper.h"
@@ -61,7 +63,7 @@ TUniDBWriter::TUniDBWriter() = default;
 TUniDBWriter::~TUniDBWriter() {
     try {
         ReleaseStatement();
-        if (connection_ != nullptr) connection_->EndBulkWrite();
+        EndBulkWrite();
     } catch (const std::exception&) {
         // Nothing can be reported from a destructor.
     }
@@ -77,7 +79,7 @@ std::string TUniDBWriter::Description() {
 }
 
 void TUniDBWriter::FailWith(const std::string& message) const {
-    throw TError((statement_ ? statement_->Sql() : std::string()) + "\r\n" + message);
+    throw TError((oneRow_ ? oneRow_->Sql() : std::string()) + "\r\n" + message);
 }
 
 void TUniDBWriter::BeforeWork() {
@@ -87,6 +89,7 @@ void TUniDBWriter::BeforeWork() {
     writeCount_ = 0;
     uncommitted_ = 0;
     rolledBack_ = 0;
+    held_ = 0;
     commitInterval_ = helper_->CommitCount();
     useTransaction_ = helper_->UseTransaction();
     names_ = FieldNames();
@@ -103,13 +106,17 @@ void TUniDBWriter::BeforeWork() {
         }
     }
     // Many small commits follow: the connection may make them cheaper.
-    connection_->BeginBulkWrite();
+    if (!bulkWrite_) {
+        connection_->BeginBulkWrite();
+        bulkWrite_ = true;
+    }
     PrepareStatement();
 }
 
 void TUniDBWriter::PrepareStatement() {
     ReleaseStatement();
-    statement_ = connection_->CreateStatement();
+    oneRow_ = connection_->CreateStatement();
+    statement_ = oneRow_.get();
     statement_->SetSql(Creator().GetSql());
     try {
         // Large objects are bound as parameters like every other value: one
@@ -121,16 +128,16 @@ void TUniDBWriter::PrepareStatement() {
             insertStatement_->Prepare();
         }
         if (useTransaction_) connection_->StartTransaction();
-        params_.assign(columnCount_, -1);
+        oneRowParams_.assign(columnCount_, -1);
         insertParams_.assign(insertStatement_ ? columnCount_ : 0, -1);
         kinds_.assign(columnCount_, TFieldType::ftUnknown);
         rules_.assign(columnCount_, TValueRule::Other);
         for (size_t i = 0; i < columnCount_; ++i) {
-            params_[i] = statement_->ParamIndex(Creator().GetParamName(i));
+            oneRowParams_[i] = statement_->ParamIndex(Creator().GetParamName(i));
             if (insertStatement_) insertParams_[i] = insertStatement_->ParamIndex(Creator().GetParamName(i));
             const TFieldType kind = Creator().GetFieldKind(i);
             kinds_[i] = kind;
-            statement_->SetParamKind(params_[i], kind);
+            statement_->SetParamKind(oneRowParams_[i], kind);
             switch (kind) {
                 case TFieldType::ftMemo:
                 case TFieldType::ftFmtMemo:
@@ -160,6 +167,78 @@ void TUniDBWriter::PrepareStatement() {
     } catch (const std::exception& error) {
         FailWith(error.what());
     }
+    params_ = oneRowParams_.data();
+    PrepareRowsStatement();
+}
+
+void TUniDBWriter::PrepareRowsStatement() {
+    rowsPerInsert_ = 1;
+    manyRows_.reset();
+    manyRowsParams_.clear();
+    shortRows_.reset();
+    shortRowsCount_ = 0;
+    const std::string loadType = LowerCase(LoadType());
+    if (!useTransaction_ || insertStatement_ || loadType == "update" || loadType == "upsert") return;
+    // The connection's option "RowsPerInsert" overrides the dialect's
+    // choice; 1 stores every row by itself.
+    const std::optional<int64_t> chosen = ParseInt(connection_->Option("RowsPerInsert"));
+    const int64_t wanted = chosen && *chosen > 0 ? *chosen : helper_->InsertRowsPerStatement();
+    const size_t rows = std::min<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 1)),
+                                         static_cast<size_t>(helper_->MaxStatementParams()) / columnCount_);
+    if (rows < 2 || !PrepareInsertOf(rows, manyRows_, manyRowsParams_)) return;
+    rowsPerInsert_ = rows;
+    TLog::GetGlobalLogger().Debug("TUniDBWriter: " + std::to_string(rows) + " rows per insert");
+}
+
+bool TUniDBWriter::PrepareInsertOf(size_t rows, std::unique_ptr<TDBStatement>& insert, std::vector<int>& params) {
+    insert.reset();
+    params.clear();
+    auto statement = connection_->CreateStatement();
+    try {
+        statement->SetSql(Creator().InsertRowsSql(rows));
+        statement->Prepare();
+        params.resize(rows * columnCount_);
+        for (size_t row = 0; row < rows; ++row) {
+            for (size_t i = 0; i < columnCount_; ++i) {
+                // The parameters come in the order of the text: look where
+                // each should be first.
+                const size_t at = row * columnCount_ + i;
+                const auto expected = static_cast<int>(at);
+                const std::string name = TSqlCreator::RowParamName(row, Creator().GetParamName(i));
+                const int param = expected < statement->ParamCount() && SameText(statement->Param(expected).name, name)
+                                      ? expected
+                                      : statement->ParamIndex(name);
+                params[at] = param;
+                statement->SetParamKind(param, kinds_[i]);
+            }
+        }
+    } catch (const std::exception& error) {
+        // The rows then go one by one, as they always may.
+        TLog::GetGlobalLogger().Debug("TUniDBWriter: no insert of " + std::to_string(rows) + " rows: " + error.what());
+        params.clear();
+        return false;
+    }
+    insert = std::move(statement);
+    return true;
+}
+
+void TUniDBWriter::StartRow() {
+    const size_t limit = HoldLimit();
+    if (limit > 1 && held_ < limit) {
+        statement_ = manyRows_.get();
+        params_ = &manyRowsParams_[held_ * columnCount_];
+    } else {
+        statement_ = oneRow_.get();
+        params_ = oneRowParams_.data();
+    }
+}
+
+size_t TUniDBWriter::HoldLimit() const {
+    // The first rows, whose failures log their dates, go one by one; an
+    // insert ends where a commit falls.
+    if (!holdsRows_ || rowsPerInsert_ < 2 || writeCount_ < kDateTraceRows || commitInterval_ <= 0) return 1;
+    return static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(rowsPerInsert_), commitInterval_ - writeCount_ % commitInterval_));
 }
 
 void TUniDBWriter::SetNullParam(size_t index) {
@@ -233,6 +312,88 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
 }
 
 void TUniDBWriter::Write() {
+    if (manyRows_ && statement_ == manyRows_.get()) {
+        ++held_;
+        statement_ = oneRow_.get();
+        params_ = oneRowParams_.data();
+        return;
+    }
+    StoreRow();
+}
+
+bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
+    const size_t rows = held_;
+    held_ = 0;
+    statement_ = oneRow_.get();
+    params_ = oneRowParams_.data();
+    rolledBackReason.clear();
+    if (rows == 0) return true;
+    TDBStatement* insert = manyRows_.get();
+    if (rows != rowsPerInsert_) {
+        // Fewer rows (the end of an item, a commit or the error limit
+        // near): an insert of that many, kept while the count repeats.
+        if (shortRowsCount_ != rows) {
+            shortRowsCount_ = 0;
+            if (rows < 2 || !PrepareInsertOf(rows, shortRows_, shortRowsParams_)) return false;
+            shortRowsCount_ = rows;
+        }
+        for (size_t at = 0; at < rows * columnCount_; ++at)
+            shortRows_->SetParamValue(shortRowsParams_[at], manyRows_->Param(manyRowsParams_[at]));
+        insert = shortRows_.get();
+    }
+    // A savepoint makes the insert all or nothing whatever the table's
+    // conflict clauses say (ON CONFLICT FAIL keeps the rows before the
+    // failing one), so that the rows can go again one by one.
+    // Only a failed commit after the rows leaves here by an exception: the
+    // caller takes that to mean the rows were stored.
+    if (!TryExecSql("savepoint tessaport_rows")) return false;
+    try {
+        insert->Execute();
+    } catch (const std::exception& error) {
+        if (!connection_->InTransaction()) {
+            // The database took back the whole transaction.
+            rolledBack_ += uncommitted_;
+            uncommitted_ = 0;
+            rolledBackReason = oneRow_->Sql() + "\r\n" + error.what() + "\r\n" + kRolledBack;
+            try {
+                connection_->StartTransaction();
+            } catch (const std::exception&) {
+                // Each row's own write then reports the database's state.
+            }
+            return false;
+        }
+        TryExecSql("rollback to tessaport_rows");
+        TryExecSql("release tessaport_rows");
+        return false;
+    }
+    if (!TryExecSql("release tessaport_rows")) {
+        TryExecSql("rollback to tessaport_rows");
+        TryExecSql("release tessaport_rows");
+        return false;
+    }
+    writeCount_ += static_cast<int64_t>(rows);
+    uncommitted_ += static_cast<int64_t>(rows);
+    if (writeCount_ % commitInterval_ == 0) CommitTransaction(true, true);
+    return true;
+}
+
+bool TUniDBWriter::TryExecSql(const char* sql) {
+    try {
+        connection_->ExecSql(sql);
+        return true;
+    } catch (const std::exception& error) {
+        TLog::GetGlobalLogger().Debug(std::string("TUniDBWriter: ") + sql + ": " + error.what());
+        return false;
+    }
+}
+
+void TUniDBWriter::WriteHeldRow(size_t row) {
+    const int* held = &manyRowsParams_.at(row * columnCount_);
+    for (size_t i = 0; i < columnCount_; ++i) oneRow_->SetParamValue(oneRowParams_[i], manyRows_->Param(held[i]));
+    StoreRow();
+}
+
+void TUniDBWriter::StoreRow() {
     ++writeCount_;
     try {
         ExecuteRow();
@@ -288,10 +449,10 @@ void TUniDBWriter::Commit() {
 }
 
 void TUniDBWriter::ExecuteRow() {
-    statement_->Execute();
-    if (!insertStatement_ || statement_->RowsAffected() != 0) return;
+    oneRow_->Execute();
+    if (!insertStatement_ || oneRow_->RowsAffected() != 0) return;
     for (size_t i = 0; i < columnCount_; ++i)
-        insertStatement_->SetParamValue(insertParams_[i], statement_->Param(params_[i]));
+        insertStatement_->SetParamValue(insertParams_[i], oneRow_->Param(oneRowParams_[i]));
     try {
         insertStatement_->Execute();
     } catch (const std::exception& error) {
@@ -301,17 +462,28 @@ void TUniDBWriter::ExecuteRow() {
 
 void TUniDBWriter::FinishStatement() {
     if (useTransaction_ && connection_->InTransaction()) CommitTransaction(false, false);
-    if (statement_ && statement_->Prepared()) statement_->Unprepare();
+    if (oneRow_ && oneRow_->Prepared()) oneRow_->Unprepare();
     if (insertStatement_ && insertStatement_->Prepared()) insertStatement_->Unprepare();
+    manyRows_.reset();
+    shortRows_.reset();
+    shortRowsCount_ = 0;
 }
 
 void TUniDBWriter::ReleaseStatement() {
-    // Only a transaction of this writer's is rolled back: without a statement
-    // it started none, and the transaction open on the connection is a
-    // user's.
-    if (statement_ && connection_ != nullptr && connection_->InTransaction()) connection_->Rollback();
-    statement_.reset();
+    // Only a transaction of this writer's is rolled back: without a prepared
+    // statement it started none, and the transaction open on the connection
+    // is a user's.
+    if (oneRow_ && oneRow_->Prepared() && connection_ != nullptr && connection_->InTransaction())
+        connection_->Rollback();
+    if (oneRow_ && oneRow_->Prepared()) oneRow_->Unprepare();
     insertStatement_.reset();
+    manyRows_.reset();
+    shortRows_.reset();
+    shortRowsCount_ = 0;
+    rowsPerInsert_ = 1;
+    held_ = 0;
+    statement_ = oneRow_.get();
+    params_ = oneRowParams_.data();
 }
 
 void TUniDBWriter::AfterWork() {
@@ -323,15 +495,21 @@ void TUniDBWriter::AfterWork() {
         // fails; that failure is the one to report.
         try {
             ReleaseStatement();
-            connection_->EndBulkWrite();
+            EndBulkWrite();
         } catch (const std::exception&) {
         }
         dateTrace_.clear();
         throw;
     }
     ReleaseStatement();
-    connection_->EndBulkWrite();
+    EndBulkWrite();
     dateTrace_.clear();
+}
+
+void TUniDBWriter::EndBulkWrite() {
+    if (!bulkWrite_ || connection_ == nullptr) return;
+    bulkWrite_ = false;
+    connection_->EndBulkWrite();
 }
 
 }  // namespace tessaport

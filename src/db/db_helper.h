@@ -23,6 +23,10 @@ public:
     virtual std::string QuoteString(const std::string& text) const;
     virtual bool UseTransaction() const { return true; }
     virtual int CommitCount() const { return 1000; }
+    // Rows one insert statement may carry ("values (...), (...)"), and the
+    // most parameters a statement may hold.
+    virtual int InsertRowsPerStatement() const { return 1; }
+    virtual int MaxStatementParams() const { return 999; }
     virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
                                      const TValueSource& values, const std::vector<std::string>& fieldNames,
                                      const std::string& keyField) const = 0;
@@ -62,6 +66,11 @@ public:
     std::string GetUpsertSql(const std::string& schema, const std::string& table, const TValueSource& values,
                              const std::vector<std::string>& fieldNames, const std::string& keyField) const override;
     bool UpsertNeedsUniqueKey() const override { return true; }
+    // Fifty rows a statement took about a fifth off the time SQLite spends
+    // per row (one cursor and one statement start per fifty rows).
+    int InsertRowsPerStatement() const override { return 50; }
+    // SQLite's default limit since 3.32.
+    int MaxStatementParams() const override { return 32766; }
     bool NeedsStringToDate() const override { return false; }
     std::string LimitRows(const std::string& sql, int rows) const override;
 };

@@ -372,22 +372,45 @@ void TSqlCreator::Prepare() {
     roundingNoticed_.assign(names.size(), false);
 
     valueExpressions_.clear();
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& param = paramNames_[i];
-        const std::string dbType = description.DBFieldTypes.Value(names[i]);
-        if (columns_[i].isBlob)
-            valueExpressions_.push_back(dbType.empty() ? ":" + param : Helper().GetBlobParamExpression(param, dbType));
-        else if (columns_[i].isDate)
-            valueExpressions_.push_back(DateExpression(i));
-        else
-            valueExpressions_.push_back(PlainExpression(param, dbType));
+    for (size_t i = 0; i < names.size(); ++i) valueExpressions_.push_back(ValueExpression(i, paramNames_[i]));
+}
+
+std::string TSqlCreator::ValueExpression(size_t index, const std::string& param) {
+    TTableStruct& description = Struct();
+    const std::string dbType = description.DBFieldTypes.Value(description.FieldNames.at(index));
+    if (columns_.at(index).isBlob)
+        return dbType.empty() ? ":" + param : Helper().GetBlobParamExpression(param, dbType);
+    if (columns_[index].isDate) return DateExpression(index, param);
+    return PlainExpression(param, dbType);
+}
+
+std::string TSqlCreator::RowParamName(size_t row, const std::string& param) {
+    // The row number ends at the first "_", so no two rows' names meet.
+    return "R" + std::to_string(row) + "_" + param;
+}
+
+std::string TSqlCreator::InsertRowsSql(size_t rows) {
+    const auto& names = Struct().FieldNames;
+    std::string sql = "insert into " + QualifiedTableName() + " (" + Helper().QuoteNameList(names) + ") " + kCrLf +
+                      "  values ";
+    for (size_t row = 0; row < rows; ++row) {
+        sql += row > 0 ? ",(" : "(";
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) sql += ",";
+            sql += ValueExpression(i, RowParamName(row, paramNames_.at(i)));
+        }
+        sql += ")";
     }
+    return sql + " ";
 }
 
 std::string TSqlCreator::DateExpression(size_t index) {
+    return DateExpression(index, paramNames_.at(index));
+}
+
+std::string TSqlCreator::DateExpression(size_t index, const std::string& param) {
     TTableStruct& description = Struct();
     const std::string& name = description.FieldNames.at(index);
-    const std::string& param = paramNames_.at(index);
     const std::string dbType = description.DBFieldTypes.Value(name);
     if (!Helper().NeedsStringToDate()) return PlainExpression(param, dbType);
 

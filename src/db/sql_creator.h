@@ -68,6 +68,11 @@ public:
     std::string ScriptSql();
     bool InsertsWhenNothingUpdated() const { return insertAfterUpdate_; }
     std::string InsertSql() const;
+    // InsertSql for several rows in one statement (valid after Prepare): the
+    // parameters of row r are named RowParamName(r, GetParamName(i)), row
+    // by row in column order.
+    std::string InsertRowsSql(size_t rows);
+    static std::string RowParamName(size_t row, const std::string& param);
     // Raises when KeyField is not among the columns in use.
     std::string UpdateSql() const;
     // "insert into T (cols) select values where not exists (select 1 from T
@@ -77,6 +82,7 @@ public:
     void Prepare();
     // The value expression of a date column.
     std::string DateExpression(size_t index);
+    std::string DateExpression(size_t index, const std::string& param);
 
     // ---- per column (valid after Prepare)
     const std::string& GetParamName(size_t index) const { return paramNames_.at(index); }
@@ -189,6 +195,8 @@ private:
     TTableStruct& Struct() const;
     const TDBHelper& Helper() const;
     std::string PlainExpression(const std::string& param, const std::string& dbType) const;
+    // The value expression of column index with the parameter param.
+    std::string ValueExpression(size_t index, const std::string& param);
     void AppendPrepared(std::string& out, std::string_view value, bool isNumber) const;
     // The value as an SQL string literal, quotes included.
     static void AppendTextLiteral(std::string& out, std::string_view value);

@@ -187,6 +187,10 @@ std::string TConvertSession::CurrentDestTableName() {
     return destSet_->DestOptions().GetItemName();
 }
 
+TDBConnection* TConvertSession::TargetConnection() {
+    return destSet_->DestOptions().TargetConnection();
+}
+
 std::string TConvertSession::ItemsWord() {
     return tessaport::ItemsWord(typeOptions_->SourceType);
 }

@@ -52,6 +52,7 @@ public:
     std::string ItemDisplayName(int index) override;
     std::string CurrentSourceItemName() override;
     std::string CurrentDestTableName() override;
+    TDBConnection* TargetConnection() override;
     std::string DefaultExtension() override { return GetDefaultExtension(); }
     std::string ItemsWord() override;
     bool VerifiesRuns() override;

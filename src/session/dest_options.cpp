@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "db/access/db_access.h"
 #include "db/db_global_store.h"
 #include "convert/data_writer.h"
 #include "convert/date_format_matcher.h"
@@ -248,6 +249,11 @@ std::string TTableDestOptions::GetItemName() const {
 
 void TTableDestOptions::FillAutoDetectFields() {
     for (const std::string& name : tableStruct_->FieldNames) AddFieldInfo({name, "auto detect", "", false});
+}
+
+TDBConnection* TTableDestOptions::TargetConnection() const {
+    if (!TableOptions.SqlFileName.empty() || factory_ == nullptr || !factory_->GetConnection().Connected()) return nullptr;
+    return &factory_->GetConnection();
 }
 
 bool TTableDestOptions::IsDateField(const std::string& fieldName) const {

@@ -56,6 +56,8 @@ public:
     virtual void FillAutoDetectFields() = 0;
     // True when the field of the destination table is a date field.
     virtual bool IsDateField(const std::string& fieldName) const = 0;
+    // The connection the rows are written to; none for a script file.
+    virtual TDBConnection* TargetConnection() const { return nullptr; }
 
     // Adds a field; its format is kept only for a date field.
     void AddFieldInfo(const TDestItemInfo& info);
@@ -127,6 +129,7 @@ public:
     std::string GetItemName() const override;
     void FillAutoDetectFields() override;
     bool IsDateField(const std::string& fieldName) const override;
+    TDBConnection* TargetConnection() const override;
 
     // Sets the schema of both the schema and the table options.
     void SetSchema(const std::string& schema);

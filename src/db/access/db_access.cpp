@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <unordered_map>
 
 #include "db/access/cli_provider.h"
 #include "db/access/connection_lease.h"
@@ -389,6 +390,8 @@ std::vector<std::string> SplitSqlScript(std::string_view script,
 
 TParsedParams ParseNamedParams(std::string_view sql) {
     TParsedParams parsed;
+    // Names as SameText compares them -> their index.
+    std::unordered_map<std::string, int> indexes;
     parsed.positionalSql.reserve(sql.size());
     size_t pos = 0;
     while (pos < sql.size()) {
@@ -404,15 +407,11 @@ TParsedParams ParseNamedParams(std::string_view sql) {
             const bool afterName = pos > 0 && IsNameChar(sql[pos - 1]);
             if (end > pos + 1 && !afterName) {
                 const std::string name(sql.substr(pos + 1, end - pos - 1));
-                int index = -1;
-                for (size_t i = 0; i < parsed.names.size(); ++i) {
-                    if (SameText(parsed.names[i], name)) index = static_cast<int>(i);
-                }
-                if (index < 0) {
-                    index = static_cast<int>(parsed.names.size());
-                    parsed.names.push_back(name);
-                }
-                parsed.markers.push_back(index);
+                // Found by their folded names: an insert of many rows holds
+                // thousands of parameters.
+                const auto [found, added] = indexes.emplace(LowerCase(name), static_cast<int>(parsed.names.size()));
+                if (added) parsed.names.push_back(name);
+                parsed.markers.push_back(found->second);
                 parsed.positionalSql.push_back('?');
                 pos = end;
                 continue;

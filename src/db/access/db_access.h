@@ -287,7 +287,7 @@ public:
     // A run of many small transactions begins or ends (a writer committing
     // every so many rows). Meanwhile a provider may make each commit cheaper
     // as long as every commit stays atomic and the file consistent; called
-    // outside a transaction.
+    // outside a transaction. Calls may nest; the outermost pair counts.
     void BeginBulkWrite();
     void EndBulkWrite();
 

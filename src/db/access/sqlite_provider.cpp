@@ -182,9 +182,11 @@ public:
     void Disconnect() override {
         if (db_ == nullptr) return;
         ReleaseStatements();
+        if (bulk_ > 0) bulk_ = 1;
         DoEndBulkWrite();
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        bulk_ = 0;
     }
 
     bool Connected() const override { return db_ != nullptr; }
@@ -227,9 +229,18 @@ public:
     // file stays consistent after a crash, and only checkpoints wait for the
     // disk. The former journal mode and synchronous level come back at the
     // end (which checkpoints and removes the log).
+    //
+    // Calls nest: a run of many items holds the mode once around all of
+    // them, so the items' own calls neither switch the journal nor wait for
+    // a checkpoint per table.
     void DoBeginBulkWrite() override {
-        if (db_ == nullptr || bulk_ || InTransactionNow()) return;
-        bulk_ = true;
+        if (db_ == nullptr) return;
+        if (bulk_ > 0) {
+            ++bulk_;
+            return;
+        }
+        if (InTransactionNow()) return;
+        bulk_ = 1;
         restoreJournal_.clear();
         restoreSynchronous_.clear();
         const std::string journal = LowerCase(PragmaText("journal_mode"));
@@ -247,8 +258,13 @@ public:
         }
     }
     void DoEndBulkWrite() override {
-        if (db_ == nullptr || !bulk_ || InTransactionNow()) return;
-        bulk_ = false;
+        if (db_ == nullptr || bulk_ == 0) return;
+        if (bulk_ > 1) {
+            --bulk_;
+            return;
+        }
+        if (InTransactionNow()) return;
+        bulk_ = 0;
         if (!restoreSynchronous_.empty()) {
             sqlite3_exec(db_, ("PRAGMA synchronous=" + restoreSynchronous_).c_str(), nullptr, nullptr, nullptr);
         }
@@ -307,7 +323,7 @@ private:
     std::atomic<bool> cancelled_ = false;
     static constexpr int kDefaultBusyTimeoutMs = 5000;
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
-    bool bulk_ = false;
+    int bulk_ = 0;
     std::string restoreJournal_;
     std::string restoreSynchronous_;
     std::string restoreCheckpoint_;
@@ -368,7 +384,11 @@ void TSqliteStatement::Prepare() {
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt_, i);
         if (name == nullptr || name[0] != ':') continue;
-        const int param = FindParam(name + 1);
+        // Both number the parameters in the order of the text, so the
+        // search (long for an insert of many rows) rarely runs.
+        const int expected = static_cast<int>(bindings_.size());
+        const int param = expected < ParamCount() && SameText(Param(expected).name, name + 1) ? expected
+                                                                                              : FindParam(name + 1);
         if (param >= 0) bindings_.emplace_back(i, param);
     }
 }
