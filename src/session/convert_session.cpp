@@ -226,7 +226,7 @@ TVerifyItem TConvertSession::VerificationItem(bool converted) {
         item.skipRows = rowsSelect_->SkipRows;
         item.loadRows = rowsSelect_->LoadRows;
     }
-    item.target = &table->TargetConnection();
+    item.target = &table->TargetDatabase();
     item.targetSchema = table->TableStruct().Schema;
     item.targetTable = table->TableStruct().TableName;
     const std::vector<std::string> sourceNames = source.SelectedColumnNames();

@@ -195,7 +195,7 @@ std::string TTableDestOptions::Describe() {
            tableStruct_->DBFieldTypes.ToText(kCrLf);
 }
 
-TDBConnection& TTableDestOptions::TargetConnection() const {
+TDBConnection& TTableDestOptions::TargetDatabase() const {
     if (factory_ == nullptr) throw TError("No target database object factory.");
     return factory_->GetConnection();
 }

@@ -135,7 +135,7 @@ public:
     void SetSchema(const std::string& schema);
     TDBTableStruct& TableStruct() { return *tableStruct_; }
     // The target database's connection, which the writer writes through.
-    TDBConnection& TargetConnection() const;
+    TDBConnection& TargetDatabase() const;
     // The "DestFields" text of the current field infos.
     std::string FieldsText() const;
     // Reads a "DestFields" text into the field infos; fails with
