@@ -120,4 +120,26 @@ TEST_F(AwkwardNames, AColumnQuotedInBracketsBesideOneInDoubleQuotesLoadsAndScrip
 }
 
 }  // namespace
+// DB2 takes names exactly: a session that names SAMPLE's HR.EMPLOYEES in
+// another letter case copies nothing and says which name it did not find.
+TEST(ExactNames, ATableNamedInAnotherCaseIsNotFound) {
+    const struct {
+        const char* schema;
+        const char* table;
+        const char* missing;  // the name the message gives, as the session gave it
+    } cases[] = {{"HR", "employees", "employees"}, {"hr", "EMPLOYEES", "hr"}, {"HR", "Employees", "Employees"}};
+    for (const auto& c : cases) {
+        TTarget target;
+        auto session = TablesToNewTables(c.schema, {c.table});
+        const TRunResult run = RunSession(*session, target.Path("case.log"));
+        const std::string log = Join(run.log, "\n");
+        EXPECT_FALSE(run.allSucceeded) << c.schema << "." << c.table << "\n" << log;
+        EXPECT_EQ(run.totalRecords, 0) << c.table;
+        EXPECT_NE(log.find("\"" + std::string(c.missing) + "\""), std::string::npos) << log;
+        EXPECT_EQ(RowTexts(target.Connection(), "select name from sqlite_master where type = 'table'"),
+                  std::vector<std::string>{})
+            << log;
+    }
+}
+
 }  // namespace tessaport::e2e

@@ -686,6 +686,8 @@ std::optional<std::string> catArg(const Stmt& s, const SQLCHAR* p, SQLSMALLINT l
 }
 
 // ODBC search pattern ("%", "_", "\" escape) as a GLOB pattern (case-sensitive).
+// "Input arguments on catalog functions in CLI applications": the case of
+// letters in catalogue arguments is significant, so ORDERS is not orders.
 std::string globOf(const std::optional<std::string>& pattern) {
   if (!pattern) return "*";
   std::string g;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "aggregates.hpp"
+#include "exact_names.hpp"
 #include "functions.hpp"
 #include "text.hpp"
 
@@ -156,6 +158,11 @@ Session::Prepared Session::prepare(std::string_view db2sql) {
                                  "time.  SQLSTATE=42601");
   if (p.info.kind == StmtKind::Special) return p;
   if (!p.info.createdSchema.empty()) ensureSchema(p.info.createdSchema);
+  // Only statements that read or change rows name catalogued objects in a way
+  // SQLite reports; their delimited identifiers must match exactly.
+  std::optional<ReferencedNames> referenced;
+  if ((p.info.kind == StmtKind::Query || p.info.kind == StmtKind::Dml) && db2sql.find('"') != std::string_view::npos)
+    referenced.emplace(db_.get());
   for (int attempt = 0;; ++attempt) {
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
@@ -177,6 +184,10 @@ Session::Prepared Session::prepare(std::string_view db2sql) {
       }
     }
     throw sqliteError(db_.get(), rc, true);
+  }
+  if (referenced) {
+    referenced->requireExactCase(db2sql);
+    referenced.reset();
   }
   return p;
 }

@@ -138,14 +138,6 @@ std::vector<std::string> splitStatements(std::string_view script) {
   return out;
 }
 
-namespace {
-
-Token word(std::string w, bool space = true) { return Token{TokKind::Word, std::move(w), space}; }
-Token punct(std::string p, bool space = false) { return Token{TokKind::Punct, std::move(p), space}; }
-Token quoted(const std::string& name, bool space = true) { return Token{TokKind::Quoted, quoteIdent(name), space}; }
-
-bool isIdent(const Token& t) { return t.kind == TokKind::Word || t.kind == TokKind::Quoted; }
-
 std::string identValue(const Token& t) {
   if (t.kind != TokKind::Quoted) return t.text;
   std::string r;
@@ -155,6 +147,14 @@ std::string identValue(const Token& t) {
   }
   return r;
 }
+
+namespace {
+
+Token word(std::string w, bool space = true) { return Token{TokKind::Word, std::move(w), space}; }
+Token punct(std::string p, bool space = false) { return Token{TokKind::Punct, std::move(p), space}; }
+Token quoted(const std::string& name, bool space = true) { return Token{TokKind::Quoted, quoteIdent(name), space}; }
+
+bool isIdent(const Token& t) { return t.kind == TokKind::Word || t.kind == TokKind::Quoted; }
 
 class Rewriter {
  public:

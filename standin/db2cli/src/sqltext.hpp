@@ -17,6 +17,8 @@ struct Token {
 };
 
 std::vector<Token> tokenize(std::string_view sql);
+// The name an identifier token stands for: a delimited one without its quotes.
+std::string identValue(const Token& t);
 std::string render(const std::vector<Token>& tokens);
 // Splits a script at top-level ";" (outside strings, identifiers and comments).
 // Statements are trimmed; empty ones are dropped.

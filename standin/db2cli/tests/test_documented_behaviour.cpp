@@ -27,7 +27,7 @@ struct Cli {
 #define FN(n) decltype(&::n) n = get<decltype(&::n)>(#n)
   FN(SQLAllocHandle); FN(SQLFreeHandle); FN(SQLSetEnvAttr); FN(SQLDriverConnect); FN(SQLDisconnect);
   FN(SQLExecDirect); FN(SQLFetch); FN(SQLGetData); FN(SQLDescribeCol); FN(SQLGetDiagRec); FN(SQLFreeStmt);
-  FN(SQLGetInfo);
+  FN(SQLGetInfo); FN(SQLTables);
 #undef FN
 };
 
@@ -337,6 +337,55 @@ TEST_F(Documented, DatabaseKeywordOnlyWithTcpip) {
       EXPECT_NE(message(SQL_HANDLE_DBC, dbc).find("only with PROTOCOL=TCPIP"), std::string::npos) << c.keywords;
     }
   }
+}
+
+// "Identifiers": ordinary identifiers are folded to upper case, delimited ones
+// are taken as written; "Input arguments on catalog functions in CLI
+// applications": an ordinary catalogue argument is a literal whose letter
+// case is significant. So ORDERS is not "orders", in SQL or in SQLTables.
+TEST_F(Documented, NamesAreExact) {
+  connect();
+  ok("create table orders (id integer, qty integer)");
+  ok("create table \"Mixed\" (\"Qty\" integer)");
+  struct Case {
+    const char* sql;
+    const char* error;  // nullptr: runs
+  } cases[] = {
+      {"select id, qty from orders", nullptr},
+      {"select \"ID\", \"QTY\" from \"TESTER\".\"ORDERS\"", nullptr},
+      {"select id as \"id\" from orders o order by \"id\"", nullptr},
+      {"select \"Qty\" from \"Mixed\"", nullptr},
+      {"select id from \"orders\"", "SQL0204N  \"orders\" is an undefined name."},
+      {"select id from \"tester\".orders", "SQL0204N  \"tester\" is an undefined name."},
+      {"select \"id\" from orders", "SQL0206N  \"id\" is not valid"},
+      {"select \"QTY\" from \"Mixed\"", "SQL0206N  \"QTY\" is not valid"},
+      {"select * from \"MIXED\"", "SQL0204N  \"MIXED\" is an undefined name."},
+      {"insert into \"Orders\" values (1, 2)", "SQL0204N  \"Orders\" is an undefined name."},
+      {"update orders set \"qty\" = 3", "SQL0206N  \"qty\" is not valid"},
+      {"delete from \"orders\" where id = 1", "SQL0204N  \"orders\" is an undefined name."},
+  };
+  for (const Case& c : cases) {
+    a.SQLFreeStmt(stmt, SQL_CLOSE);
+    const SQLRETURN rc = a.SQLExecDirect(stmt, sqlText(c.sql), SQL_NTS);
+    if (!c.error) {
+      EXPECT_EQ(rc, SQL_SUCCESS) << c.sql << ": " << message(SQL_HANDLE_STMT, stmt);
+    } else {
+      EXPECT_EQ(rc, SQL_ERROR) << c.sql;
+      EXPECT_NE(message(SQL_HANDLE_STMT, stmt).find(c.error), std::string::npos) << c.sql << ": "
+                                                                                 << message(SQL_HANDLE_STMT, stmt);
+    }
+  }
+  const auto tables = [&](const char* name) {
+    a.SQLFreeStmt(stmt, SQL_CLOSE);
+    EXPECT_EQ(a.SQLTables(stmt, nullptr, 0, nullptr, 0, sqlText(name), SQL_NTS, nullptr, 0), SQL_SUCCESS);
+    int rows = 0;
+    while (a.SQLFetch(stmt) == SQL_SUCCESS) ++rows;
+    return rows;
+  };
+  EXPECT_EQ(tables("ORDERS"), 1);
+  EXPECT_EQ(tables("orders"), 0);
+  EXPECT_EQ(tables("Mixed"), 1);
+  EXPECT_EQ(tables("MIXED"), 0);
 }
 
 }  // namespace
