@@ -11,6 +11,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,6 +157,20 @@ struct SumState {
   bool failed;
 };
 
+// SQLite's aggregate memory is aligned for 8 bytes only, and the state holds
+// a 128-bit integer: it lives at the first 16-byte boundary inside a block
+// that is large enough for that. With bytes == 0 only an existing block is
+// found (nullptr when no row was added).
+SumState* sumStateOf(sqlite3_context* ctx, int bytes) {
+  void* raw = sqlite3_aggregate_context(ctx, bytes);
+  if (raw == nullptr) return nullptr;
+  const auto address = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (address + alignof(SumState) - 1) & ~(std::uintptr_t{alignof(SumState)} - 1);
+  return reinterpret_cast<SumState*>(aligned);
+}
+
+constexpr int kSumStateBytes = static_cast<int>(sizeof(SumState) + alignof(SumState));
+
 bool addDecimal(sqlite3_context* ctx, SumState& s, Decimal add) {
   if (!align(s.rest, add) || (s.rest.units += add.units) >= tenTo(kMaxDigits) || s.rest.units <= -tenTo(kMaxDigits)) {
     s.failed = true;
@@ -169,7 +184,7 @@ bool addDecimal(sqlite3_context* ctx, SumState& s, Decimal add) {
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_NULL) return;
-  auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+  SumState* s = sumStateOf(ctx, kSumStateBytes);
   if (s == nullptr || s->failed) return;
   s->any = true;
   if (type == SQLITE_INTEGER) {
@@ -192,7 +207,7 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void sumFinal(sqlite3_context* ctx) {
-  auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+  SumState* s = sumStateOf(ctx, 0);
   if (s == nullptr || !s->any) return sqlite3_result_null(ctx);
   if (s->failed) return;
   if (!s->anyDecimal) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s->integers));
