@@ -39,6 +39,16 @@ std::vector<std::string> RowMessages(const std::string& text) {
     return lines;
 }
 
+// The run log without the elapsed times, which depend on the machine's speed
+// (a sanitizer build crosses a second where a release build does not).
+std::vector<std::string> WithoutElapsed(std::vector<std::string> log) {
+    for (std::string& line : log) {
+        const size_t at = line.find("Elapsed: ");
+        if (at != std::string::npos) line.replace(at + 9, 8, "hh:mm:ss");
+    }
+    return log;
+}
+
 TRun Convert(const std::string& checkedIds, int errorsToAllow, const std::string& rowsPerInsert) {
     TTarget target;
     if (!rowsPerInsert.empty()) target.Connection().SetOption("RowsPerInsert", rowsPerInsert);
@@ -53,7 +63,7 @@ TRun Convert(const std::string& checkedIds, int errorsToAllow, const std::string
     TRun run;
     run.rows = QuotedRows(target.File(), "ROWS");
     run.badFile = test::ReadWholeFile(badFile);
-    run.log = result.log;
+    run.log = WithoutElapsed(result.log);
     run.rowMessages = RowMessages(capture.Text());
     run.batched = capture.Contains("TUniDBWriter: 50 rows per insert");
     return run;
