@@ -399,7 +399,9 @@ void Session::refreshCatalogue() {
         sqlite3_bind_int64(s, 15, t.columnSize);
         sqlite3_bind_int64(s, 16, t.octetLength);
         if (t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::Timestamp) sqlite3_bind_int(s, 17, t.decimalDigits);
-        if (t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::Float) sqlite3_bind_int(s, 18, 10);
+        if (t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::DecFloat ||
+            t.family == Family::Float)
+          sqlite3_bind_int(s, 18, 10);
         sqlite3_bind_int(s, 19, verboseType(t.sqlType));
         if (datetimeSub(t.sqlType)) sqlite3_bind_int(s, 20, datetimeSub(t.sqlType));
         if (t.family == Family::Char || t.family == Family::WideChar || t.family == Family::Binary) sqlite3_bind_int64(s, 21, t.octetLength);
