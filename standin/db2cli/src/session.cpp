@@ -48,8 +48,8 @@ std::string db2Default(const std::string& d) {
 
 std::unique_ptr<Session> Session::connect(const std::filesystem::path& home, std::string_view database,
                                           std::string_view user, std::string_view password) {
-  std::string db = databaseName(database);
-  if (!databaseExists(home, db)) throw unknownDatabase(db);
+  const std::string db = databaseOfAlias(home, database);
+  if (!databaseExists(home, db)) throw unknownDatabase(databaseName(database));
   {
     // The password is checked on a separate connection so that the catalogue
     // is attached after the user's own schema.

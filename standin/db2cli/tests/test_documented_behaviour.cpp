@@ -342,6 +342,24 @@ TEST_F(Documented, DatabaseKeywordOnlyWithTcpip) {
   }
 }
 
+// "CATALOG DATABASE command": a database is reached by any alias it is
+// catalogued under; an alias in use cannot be catalogued again (SQL1005N);
+// "UNCATALOG DATABASE command" removes the alias and only the alias.
+TEST_F(Documented, ACataloguedAliasNamesItsDatabase) {
+  tool("catalog-database testdb as OTHERDB");
+  for (const char* keywords : {"dsn=OTHERDB", "dbalias=otherdb", "database=OTHERDB;hostname=localhost;port=50000;protocol=TCPIP"}) {
+    ASSERT_EQ(tryConnectWith(std::string(keywords) + ";uid=tester;pwd=s3cret"), SQL_SUCCESS)
+        << keywords << ": " << message(SQL_HANDLE_DBC, dbc);
+    ok("create table if not exists seen (id integer)");
+  }
+  EXPECT_NE(std::system((std::string(DB2STANDIN_TOOL) + " catalog-database TESTDB AS OTHERDB 2> /dev/null").c_str()), 0);
+  tool("uncatalog-database OTHERDB");
+  EXPECT_EQ(tryConnectWith("dsn=OTHERDB;uid=tester;pwd=s3cret"), SQL_ERROR);
+  EXPECT_NE(message(SQL_HANDLE_DBC, dbc).find("SQL1013N"), std::string::npos) << message(SQL_HANDLE_DBC, dbc);
+  connect();
+  EXPECT_EQ(query("select count(*) from seen", 1), (std::vector<std::vector<std::string>>{{"0"}}));
+}
+
 // "Identifiers": ordinary identifiers are folded to upper case, delimited ones
 // are taken as written; "Input arguments on catalog functions in CLI
 // applications": an ordinary catalogue argument is a literal whose letter
