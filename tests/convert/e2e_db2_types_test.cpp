@@ -15,8 +15,22 @@ std::string Shell(const std::string& database, const std::string& sql) {
     return output;
 }
 
+// Drops the table when the test ends: the other tests copy every table of
+// the shared SAMPLE.
+struct TDropAtEnd {
+    TDBConnection& source;
+    std::string table;
+    ~TDropAtEnd() {
+        try {
+            source.ExecSql("DROP TABLE " + table);
+        } catch (const std::exception&) {
+        }
+    }
+};
+
 TEST(Db2Types, EveryTypeDB2ReportsArrivesWhole) {
     auto source = test::TDb2Standin::Shared().Connect();
+    const TDropAtEnd drop{*source, "DB2INST1.KINDS"};
     source->ExecSql(
         "CREATE TABLE DB2INST1.KINDS (ID INTEGER NOT NULL PRIMARY KEY, D34 DECFLOAT(34), D16 DECFLOAT(16), "
         "FLAG BOOLEAN, DOC XML, BITS CHAR(4) FOR BIT DATA, VBITS VARCHAR(8) FOR BIT DATA, CODE CHAR(3), "
