@@ -423,17 +423,17 @@ TEST_F(Documented, DB2OwnSqlTypesDescribeColumns) {
      "c_char char(3))");
   struct Expected {
     SQLSMALLINT type;
-    SQLULEN size;  // precision, "Data type precision (CLI) table"
+    SQLULEN size;  // precision, "Data type precision (CLI) table"; 0: the table does not say
     const char* typeName;  // SQLColumns TYPE_NAME
     const char* catalogName;  // SYSCAT.COLUMNS TYPENAME
   } expected[] = {
       {-99, 1024, "CLOB", "CLOB"},
       {-98, 1024, "BLOB", "BLOB"},
       {-350, 1024, "DBCLOB", "DBCLOB"},
-      {-370, 2147483647, "XML", "XML"},
+      {-370, 0, "XML", "XML"},
       {-360, 16, "DECFLOAT", "DECFLOAT"},
       {-360, 34, "DECFLOAT", "DECFLOAT"},
-      {16, 1, "BOOLEAN", "BOOLEAN"},
+      {16, 0, "BOOLEAN", "BOOLEAN"},
       {SQL_WCHAR, 4, "GRAPHIC", "GRAPHIC"},
       {SQL_WVARCHAR, 8, "VARGRAPHIC", "VARGRAPHIC"},
       {SQL_WLONGVARCHAR, 16350, "LONG VARGRAPHIC", "LONG VARGRAPHIC"},
@@ -451,7 +451,9 @@ TEST_F(Documented, DB2OwnSqlTypesDescribeColumns) {
     SQLULEN size = 0;
     ASSERT_EQ(a.SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable), SQL_SUCCESS);
     EXPECT_EQ(type, expected[c - 1].type) << name;
-    EXPECT_EQ(size, expected[c - 1].size) << name;
+    if (expected[c - 1].size != 0) {
+      EXPECT_EQ(size, expected[c - 1].size) << name;
+    }
   }
   a.SQLFreeStmt(stmt, SQL_CLOSE);
   ASSERT_EQ(a.SQLColumns(stmt, nullptr, 0, nullptr, 0, sqlText("KINDS"), SQL_NTS, nullptr, 0), SQL_SUCCESS);
