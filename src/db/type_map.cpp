@@ -22,9 +22,13 @@ const TPairs kDB2Source = {
     {"timestamp", "timestamp"},  {"blob", "blob"},            {"clob", "clob"},
     {"dbclob", "nclob"},         {"long varchar", "nclob"},   {"long vargraphic", "nclob"},
     {"binary", "blob"},          {"varbinary", "blob"},
-    // The names SQLColumns reports for CHAR and BOOLEAN columns. DECFLOAT and
-    // XML stay with "other": a text column keeps every digit of a DECFLOAT(34).
+    // The names SQLColumns reports for CHAR and BOOLEAN columns.
     {"char", "char"},            {"boolean", "bit"},
+    // DECFLOAT goes to a text column, whose TEXT affinity keeps all 34 digits,
+    // the exponent and the special values (NaN, Infinity) as DB2 shows them;
+    // SQLite's numeric types would round it to 15 digits. XML keeps the
+    // "other" road to varchar, a text column too.
+    {"decfloat", "varchar"},
 };
 
 // Generic name -> SQLite type.
@@ -115,8 +119,10 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
 
     std::string generic = source_->Value(base);
     if (generic.empty()) generic = "other";
-    // A length means nothing to an SQLite BLOB: bytes are kept whole.
-    if (generic == "blob") suffix.clear();
+    // A length means nothing to an SQLite BLOB: bytes are kept whole. A
+    // DECFLOAT's precision counts digits, not the characters of its text
+    // (up to 42): the text column gets the usual length instead.
+    if (generic == "blob" || base == "decfloat") suffix.clear();
     std::string result = target_->Value(generic);
     if (result.empty()) result = target_->Value("other");
 

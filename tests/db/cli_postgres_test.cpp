@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "db/access/cli_provider.h"
 #include "db/access/db_access.h"
@@ -99,7 +100,22 @@ TEST_F(CliOnPostgres, ConnectionKeywordsReachTheDriverAndAValueAddsNoKey) {
     EXPECT_FALSE(bad->Connected());
 }
 
-TEST_F(CliOnPostgres, MissingLibraryNamesEveryPathTried) {
+// Loaded libraries stay loaded, and dlopen("libdb2.so") finds one whose
+// soname is libdb2.so (the stand-in, once any test of this program used it)
+// among them instead of failing: so the names are tried in a process of
+// their own, this program run again for this test alone.
+TEST(CliLibrary, MissingLibraryNamesEveryPathTried) {
+    if (std::getenv("TESSAPORT_CLI_FRESH_PROCESS") == nullptr) {
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string output;
+        EXPECT_EQ(test::RunProgram({"env", "TESSAPORT_CLI_FRESH_PROCESS=1", program,
+                                    "--gtest_filter=CliLibrary.MissingLibraryNamesEveryPathTried"},
+                                   output),
+                  0)
+            << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
     auto connection = CreateConnection("DB2");
     connection->SetDatabase("SAMPLE");
     connection->SetOption("CLIDriverFolder", "/nonexistent/clidriver");

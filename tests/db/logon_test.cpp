@@ -215,6 +215,28 @@ TEST_F(Logon, WithoutAPortTheStandinConnectsLocallyOrOnTheDefaultPort) {
                          });
 }
 
+// "CATALOG DATABASE command": a database catalogued under another alias is
+// reached by that alias; a "Standard" logon names it as a CLI client does.
+TEST_F(Logon, AStandardLogonReachesADatabaseByACataloguedAlias) {
+    const test::TDb2Standin& standin = test::TDb2Standin::Shared();
+    standin.Tool({"catalog-database", "SAMPLE", "AS", "SALESDB"});
+    TNameValueList params{{"db2_server", "salesdb"}, {"db2_username", test::TDb2Standin::kUser},
+                          {"db2_password", test::TDb2Standin::kPassword}, {"db2_protocol", "Standard"}};
+    TDBLogon logon("DB2");
+    standin.Configure(logon.GetConnection());
+    EXPECT_NO_THROW(EXPECT_TRUE(logon.LoginFromCmd(params)));
+    ASSERT_TRUE(logon.IsConnected());
+    auto rows = logon.GetConnection().CreateStatement();
+    rows->SetSql("select count(*) from HR.EMPLOYEES");
+    rows->Open();
+    EXPECT_NE(rows->Text(0), "0");
+    logon.GetConnection().Disconnect();
+    standin.Tool({"uncatalog-database", "SALESDB"});
+    TDBLogon gone("DB2");
+    standin.Configure(gone.GetConnection());
+    EXPECT_NE(ErrorOf([&] { gone.LoginFromCmd(params); }).find("SQL1013N"), std::string::npos);
+}
+
 TEST_F(Logon, WithoutAPortTheConformanceDriverGetsNoPortLocallyAndTheDefaultPortOverTcp) {
     const test::TPgServer& pg = test::TPgServer::Shared();
     // The driver's own defaults stand in for the local catalogue: without a

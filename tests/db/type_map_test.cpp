@@ -48,8 +48,13 @@ TEST(DBFieldTypeMap, DB2TypesBecomeSqliteTypes) {
         {"clob", "clob"},
         {"xml", "varchar(255)"},
         {"VARCHAR(50)", "varchar(255)"},  // the suffix is searched in the base name's letter case
-        {"decfloat(16)", "varchar(16)"},  // unknown types keep their own suffix
-        {"decfloat(x)", "varchar(255)"},
+        // DECFLOAT's text (up to 42 characters, exponent and NaN/Infinity
+        // included) goes to a text column whose length is not its precision.
+        {"decfloat", "varchar(255)"},
+        {"decfloat(16)", "varchar(255)"},
+        {"DECFLOAT(34)", "varchar(255)"},
+        {"interval(16)", "varchar(16)"},  // unknown types keep their own suffix
+        {"interval(x)", "varchar(255)"},
         {"varchar(max)", "varchar(255)"},  // "varchar(max)" is no DB2 base name
         {"  integer  ", "integer"},
     };

@@ -311,6 +311,7 @@ struct TCliColumn {
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN width = 0;     // bytes per row in the buffer
     bool isLong = false;  // read with SQLGetData in pieces
+    bool isXml = false;
     bool bound = false;
     std::vector<char> data;
     std::vector<SQLLEN> indicators;
@@ -389,6 +390,7 @@ void ClassifyColumn(TCliColumn& column, SQLULEN size, SQLSMALLINT digits) {
         case kSqlXml:
             text(ftMemo);
             column.isLong = true;
+            column.isXml = type == kSqlXml;
             break;
         case SQL_WLONGVARCHAR:
         case kSqlDbClob:
@@ -879,6 +881,25 @@ void TCliStatement::FetchBlock() {
     if (getDataMode_) ReadUnbound();
 }
 
+// Implicit serialisation hands an XML value over with a declaration naming
+// the encoding of the fetched text ("XML serialization": for CLI
+// applications the server adds one). Stored elsewhere the text no longer has
+// that encoding, and DB2 keeps no declaration of its own in an XML value, so
+// the one serialisation added is dropped: what remains is the document as
+// DB2 holds it.
+void DropXmlDeclaration(TCliColumn& column) {
+    const std::string_view value(column.longValue.data(), column.longNull ? 0 : column.longLength);
+    constexpr std::string_view kOpen = "<?xml";
+    if (!value.starts_with(kOpen) || value.size() == kOpen.size() ||
+        std::string_view(" \t\r\n").find(value[kOpen.size()]) == std::string_view::npos)
+        return;
+    const size_t close = value.find("?>");
+    if (close == std::string_view::npos) return;
+    const size_t cut = close + 2;
+    std::memmove(column.longValue.data(), column.longValue.data() + cut, value.size() - cut);
+    column.longLength -= cut;
+}
+
 void TCliStatement::ReadUnbound() {
     for (size_t i = 0; i < columns_.size(); ++i) {
         TCliColumn& column = columns_[i];
@@ -886,6 +907,7 @@ void TCliStatement::ReadUnbound() {
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         if (column.isLong) {
             ReadLong(column, number);
+            if (column.isXml) DropXmlDeclaration(column);
         } else {
             Check(Api().GetData(stmt_, number, column.cType, column.data.data(), column.width, column.indicators.data()));
         }

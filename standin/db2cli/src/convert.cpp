@@ -165,6 +165,18 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
     if (r.ec != std::errc()) return rawText(st, col);
     return keep(buf, r.ptr);
   }
+  if (t.family == Family::DecFloat) {
+    std::string_view number;
+    if (k == Kind::Int || k == Kind::Real) {
+      auto r = k == Kind::Int ? std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(st, col))
+                              : std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(st, col));
+      number = std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
+    } else {
+      number = k == Kind::Blob ? rawBytes(st, col) : rawText(st, col);
+    }
+    sc.text = decfloatText(number, static_cast<int>(t.columnSize));
+    return sc.text;
+  }
   if (k == Kind::Blob && t.family == Family::Decimal) {
     // A value stored as the bytes of its exact text (needsExactDecimal).
     sc.text = decimalAtScale(rawBytes(st, col), t.decimalDigits);
@@ -332,11 +344,34 @@ SQLSMALLINT defaultCType(int sqlType) {
     case SQL_TYPE_DATE: return SQL_C_TYPE_DATE;
     case SQL_TYPE_TIME: return SQL_C_TYPE_TIME;
     case SQL_TYPE_TIMESTAMP: return SQL_C_TYPE_TIMESTAMP;
-    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: return SQL_C_BINARY;
-    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return SQL_C_WCHAR;
+    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: case kSqlBlob: return SQL_C_BINARY;
+    // "Changing of default XML type handling in CLI applications": XML's
+    // default C type is SQL_C_BINARY unless MapXMLCDefault says otherwise.
+    case kSqlXml: return SQL_C_BINARY;
+    // DBCLOB's own default, SQL_C_DBCHAR, is not offered; its Unicode form is.
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: case kSqlDbClob: return SQL_C_WCHAR;
     default: return SQL_C_CHAR;
   }
 }
+
+namespace {
+
+// "XML serialization" (Implicit XML serialization): for CLI applications the
+// server adds an XML declaration naming the encoding of the data it hands
+// over: the application code page for SQL_C_CHAR, UTF-16 for SQL_C_WCHAR and
+// the XML value's own encoding, UTF-8, for SQL_C_BINARY ("XML data retrieval
+// in CLI applications"). The declaration's form is XMLSERIALIZE's ("XMLSERIALIZE
+// scalar function", INCLUDING XMLDECLARATION). A stored document carries none:
+// DB2 keeps XML parsed, without its declaration.
+std::string_view withXmlDeclaration(std::string_view document, std::string_view encoding, std::string& out) {
+  out.assign("<?xml version=\"1.0\" encoding=\"");
+  out.append(encoding);
+  out.append("\" ?>");
+  out.append(document);
+  return out;
+}
+
+}  // namespace
 
 Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ctype, SQLPOINTER target,
                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece, Scratch& sc) {
@@ -352,19 +387,23 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
   }
   const Family f = ci.type.family;
   const bool temporal = f == Family::Date || f == Family::Time || f == Family::Timestamp;
+  const bool xml = ci.type.sqlType == kSqlXml;
   switch (ctype) {
     case SQL_C_CHAR: {
       auto s = toClient(textOf(st, col, ci, k, sc, true), sc.codePage, sc.client);
+      if (xml) s = withXmlDeclaration(s, sc.codePage == kUtf8CodePage ? "UTF-8" : "ISO-8859-1", sc.xml);
       return copyPiece(s.data(), s.size(), 1, true, target, bufLen, ind, piece, sc.codePage == kUtf8CodePage);
     }
     case SQL_C_WCHAR: {
       auto s = textOf(st, col, ci, k, sc, true);
+      if (xml) s = withXmlDeclaration(s, "UTF-16", sc.xml);
       utf8ToUtf16(s, sc.wide);
       return copyPiece(sc.wide.data(), sc.wide.size(), sizeof(SQLWCHAR), true, target, bufLen, ind, piece);
     }
     case SQL_C_BINARY: {
       auto s = (k == Kind::Blob || k == Kind::Text) ? (k == Kind::Blob ? rawBytes(st, col) : rawText(st, col))
                                                     : textOf(st, col, ci, k, sc, false);
+      if (xml) s = withXmlDeclaration(s, "UTF-8", sc.xml);
       return copyPiece(s.data(), s.size(), 1, false, target, bufLen, ind, piece);
     }
     default:
@@ -394,7 +433,9 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
     }
     return putFixed(target, ind, piece, v);
   }
-  if (temporal || f == Family::Binary || k == Kind::Blob) return {SQL_ERROR, "07006"};
+  // A blob in a numeric column is the text of an exact number (needsExactDecimal).
+  if (temporal || f == Family::Binary || (k == Kind::Blob && f != Family::Decimal && f != Family::DecFloat))
+    return {SQL_ERROR, "07006"};
   Num n = numberOf(st, col, k);
   switch (ctype) {
     case SQL_C_SHORT: case SQL_C_SSHORT: return putInteger<SQLSMALLINT>(n, target, ind, piece);

@@ -48,6 +48,7 @@ struct Scratch {
   // page (codepage.hpp); client holds the converted text.
   int codePage = 1208;
   std::string client;
+  std::string xml;  // an XML value with the declaration serialisation adds
 };
 
 // Progress of SQLGetData on one column of the current row.

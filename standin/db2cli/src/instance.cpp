@@ -1,5 +1,7 @@
 #include "instance.hpp"
 
+#include <fstream>
+
 #include <dlfcn.h>
 #include <nettle/pbkdf2.h>
 
@@ -246,6 +248,40 @@ void addUser(const fs::path& home, std::string_view dbName, std::string_view use
   sqlite3_bind_text(st.get(), 3, h.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_int(st.get(), 4, static_cast<int>(kIterations));
   if (int rc = sqlite3_step(st.get()); rc != SQLITE_DONE) throw sqliteError(cat.get(), rc, false);
+}
+
+namespace {
+
+// One file per extra alias, holding the database's name.
+fs::path aliasFile(const fs::path& home, const std::string& alias) { return home / "aliases" / alias; }
+
+}  // namespace
+
+// "CATALOG DATABASE command": the alias must not name a database or another
+// alias already (SQL1005N); the database must exist.
+void catalogDatabase(const fs::path& home, std::string_view dbName, std::string_view aliasName) {
+  const std::string db = databaseName(dbName);
+  const std::string alias = databaseName(aliasName);
+  if (!databaseExists(home, db)) throw unknownDatabase(db);
+  std::error_code ec;
+  if (databaseExists(home, alias) || fs::exists(aliasFile(home, alias), ec))
+    throw DbError("42710", -1005, "SQL1005N The database alias \"" + alias + "\" already exists.");
+  fs::create_directories(aliasFile(home, alias).parent_path());
+  std::ofstream(aliasFile(home, alias)) << db;
+}
+
+void uncatalogDatabase(const fs::path& home, std::string_view aliasName) {
+  const std::string alias = databaseName(aliasName);
+  std::error_code ec;
+  if (!fs::remove(aliasFile(home, alias), ec)) throw unknownDatabase(alias);
+}
+
+std::string databaseOfAlias(const fs::path& home, std::string_view aliasName) {
+  const std::string alias = databaseName(aliasName);
+  std::ifstream file(aliasFile(home, alias));
+  std::string db;
+  if (file && std::getline(file, db) && !db.empty()) return db;
+  return alias;
 }
 
 void setVersion(const fs::path& home, std::string_view dbName, long long versionNumber) {

@@ -64,6 +64,14 @@ void createDatabase(const std::filesystem::path& home, std::string_view name);
 void dropDatabase(const std::filesystem::path& home, std::string_view name);
 void addUser(const std::filesystem::path& home, std::string_view db, std::string_view user, std::string_view password);
 void setVersion(const std::filesystem::path& home, std::string_view db, long long versionNumber);
+// The system database directory's extra entries: "CATALOG DATABASE database
+// AS alias" and "UNCATALOG DATABASE alias". A database is catalogued under
+// its own name when it is created.
+void catalogDatabase(const std::filesystem::path& home, std::string_view db, std::string_view alias);
+void uncatalogDatabase(const std::filesystem::path& home, std::string_view alias);
+// The database an alias names: the database of that name, or the one it was
+// catalogued for.
+std::string databaseOfAlias(const std::filesystem::path& home, std::string_view alias);
 // Throws securityFailure() when the user is unknown or the password wrong.
 void checkPassword(sqlite3* catalog, const std::string& schemaAlias, std::string_view user, std::string_view password);
 

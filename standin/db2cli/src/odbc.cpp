@@ -796,19 +796,22 @@ SQLRETURN typeInfo(Stmt& s, SQLSMALLINT type) {
   static const char* const names[] = {"SMALLINT", "INTEGER", "BIGINT", "DECIMAL(31,0)", "REAL", "DOUBLE", "CHAR(254)",
                                       "VARCHAR(32672)", "LONG VARCHAR", "GRAPHIC(127)", "VARGRAPHIC(16336)",
                                       "LONG VARGRAPHIC", "CLOB(2G)", "DBCLOB(1G)", "BLOB(2G)", "DATE", "TIME",
-                                      "TIMESTAMP", "XML"};
+                                      "TIMESTAMP", "XML", "DECFLOAT(34)", "BOOLEAN", "BINARY(255)",
+                                      "VARBINARY(32672)", "CHAR FOR BIT DATA(254)", "VARCHAR FOR BIT DATA(32672)",
+                                      "LONG VARCHAR FOR BIT DATA"};
   std::string sql;
   for (const char* n : names) {
     TypeInfo t = typeFromDeclared(n);
     if (type != SQL_ALL_TYPES && t.sqlType != type) continue;
     bool text = t.family == Family::Char || t.family == Family::WideChar;
     bool temporal = t.family == Family::Date || t.family == Family::Time || t.family == Family::Timestamp;
-    bool numeric = t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::Float;
+    bool numeric = t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::DecFloat ||
+                   t.family == Family::Float;
     std::string prefix = text || temporal ? "''''" : (t.family == Family::Binary ? "'BLOB('''" : "NULL");
     std::string suffix = text || temporal ? "''''" : (t.family == Family::Binary ? "''')'" : "NULL");
     std::string params = t.family == Family::Decimal ? "'precision,scale'"
                          : (text || t.family == Family::Binary) && !t.isLob && t.sqlType != SQL_LONGVARCHAR &&
-                                   t.sqlType != SQL_WLONGVARCHAR
+                                   t.sqlType != SQL_WLONGVARCHAR && t.sqlType != SQL_LONGVARBINARY
                              ? "'length'"
                              : "NULL";
     if (!sql.empty()) sql += " UNION ALL ";
@@ -954,7 +957,8 @@ SQLRETURN colAttribute(Stmt& s, SQLUSMALLINT col, SQLUSMALLINT field, SQLPOINTER
     if (num) *num = v;
     return SQL_SUCCESS;
   };
-  const bool numeric = t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::Float;
+  const bool numeric = t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::DecFloat ||
+                       t.family == Family::Float;
   switch (field) {
     case SQL_DESC_NAME: case SQL_COLUMN_NAME: case SQL_DESC_LABEL: case SQL_DESC_BASE_COLUMN_NAME: return text(c.name);
     case SQL_DESC_TYPE_NAME: case SQL_DESC_LOCAL_TYPE_NAME: return text(t.name);

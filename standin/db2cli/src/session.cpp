@@ -48,8 +48,8 @@ std::string db2Default(const std::string& d) {
 
 std::unique_ptr<Session> Session::connect(const std::filesystem::path& home, std::string_view database,
                                           std::string_view user, std::string_view password) {
-  std::string db = databaseName(database);
-  if (!databaseExists(home, db)) throw unknownDatabase(db);
+  const std::string db = databaseOfAlias(home, database);
+  if (!databaseExists(home, db)) throw unknownDatabase(databaseName(database));
   {
     // The password is checked on a separate connection so that the catalogue
     // is attached after the user's own schema.
@@ -399,7 +399,9 @@ void Session::refreshCatalogue() {
         sqlite3_bind_int64(s, 15, t.columnSize);
         sqlite3_bind_int64(s, 16, t.octetLength);
         if (t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::Timestamp) sqlite3_bind_int(s, 17, t.decimalDigits);
-        if (t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::Float) sqlite3_bind_int(s, 18, 10);
+        if (t.family == Family::Integer || t.family == Family::Decimal || t.family == Family::DecFloat ||
+            t.family == Family::Float)
+          sqlite3_bind_int(s, 18, 10);
         sqlite3_bind_int(s, 19, verboseType(t.sqlType));
         if (datetimeSub(t.sqlType)) sqlite3_bind_int(s, 20, datetimeSub(t.sqlType));
         if (t.family == Family::Char || t.family == Family::WideChar || t.family == Family::Binary) sqlite3_bind_int64(s, 21, t.octetLength);

@@ -497,17 +497,22 @@ std::vector<Token> Rewriter::columnDef(std::vector<Token> item) {
       rest.push_back(item[i++]);
     }
   }
+  // A FOR BIT DATA column keeps the words in its declared type, so that the
+  // catalogue can name it as DB2 does ("CHAR () FOR BIT DATA").
   if (bitData) {
-    if (base == "CHAR" || base == "CHARACTER") base = "BINARY";
-    else if (base == "VARCHAR" || base == "CHARACTER VARYING" || base == "CHAR VARYING") base = "VARBINARY";
-    else if (base == "LONG VARCHAR") base = "BLOB";
+    if (base == "CHAR" || base == "CHARACTER") base = "CHAR FOR BIT DATA BLOB";
+    else if (base == "VARCHAR" || base == "CHARACTER VARYING" || base == "CHAR VARYING") base = "VARCHAR FOR BIT DATA BLOB";
+    else if (base == "LONG VARCHAR") base = "LONG VARCHAR FOR BIT DATA BLOB";
   }
   // SQLite would give BINARY and VARBINARY NUMERIC affinity and turn a value
   // such as '123' into a number; the marker word BLOB keeps values as given.
   if (base == "BINARY" || base == "VARBINARY") base += " BLOB";
   // SQLite picks a column's affinity from its declared type; these DB2 types
-  // would get NUMERIC affinity, so a marker word makes them TEXT.
-  if (base == "GRAPHIC" || base == "VARGRAPHIC" || base == "LONG VARGRAPHIC" || base == "XML") base += " TEXT";
+  // would get NUMERIC (DECFLOAT: REAL) affinity, so a marker word makes them
+  // TEXT: a DECFLOAT(34) keeps all 34 digits, its exponent and its special
+  // values as the text DB2 shows.
+  if (base == "GRAPHIC" || base == "VARGRAPHIC" || base == "LONG VARGRAPHIC" || base == "XML" || base == "DECFLOAT")
+    base += " TEXT";
   std::size_t pos = 0;
   while (pos < base.size()) {
     auto e = base.find(' ', pos);

@@ -220,4 +220,75 @@ std::string decimalAtScale(std::string_view s, int scale) {
   return out;
 }
 
+std::string decfloatText(std::string_view s, int precision) {
+  // "DECFLOAT scalar function" and "Decimal floating-point constants" name
+  // the forms accepted; the shown form is IEEE 754's (the pages leave the
+  // spelling of special values open: decNumber's, which DB2 uses, is taken).
+  std::string t = trim(s);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const std::string word = upper(std::string_view(t).substr(i));
+  const std::string sign = negative ? "-" : "";
+  if (word == "INF" || word == "INFINITY") return sign + "Infinity";
+  if (word == "NAN") return sign + "NaN";
+  if (word == "SNAN") return sign + "sNaN";
+  std::string digits;
+  long long exponent = 0;
+  bool any = false;
+  for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, any = true) digits += t[i];
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, any = true) {
+      digits += t[i];
+      --exponent;
+    }
+  }
+  if (!any) return std::string(s);
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    long long power = 0;
+    const char* begin = t.data() + i + (i < t.size() && t[i] == '+' ? 1 : 0);
+    const auto [end, error] = std::from_chars(begin, t.data() + t.size(), power);
+    if (error != std::errc() || end != t.data() + t.size()) return std::string(s);
+    exponent += power;
+  } else if (i != t.size()) {
+    return std::string(s);
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  digits = first == std::string::npos ? "0" : digits.substr(first);
+  if (precision > 0 && digits.size() > static_cast<std::size_t>(precision)) {
+    // Round half to even, DB2's default rounding mode (CURRENT DECFLOAT
+    // ROUNDING MODE, ROUND_HALF_EVEN).
+    const auto keep = static_cast<std::size_t>(precision);
+    const std::string rest = digits.substr(keep);
+    exponent += static_cast<long long>(rest.size());
+    digits.resize(keep);
+    const bool half = rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
+    const bool up = rest[0] > '5' || (rest[0] == '5' && !half) || (half && (digits.back() - '0') % 2 == 1);
+    if (up) {
+      std::size_t k = digits.size();
+      while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+      if (k == 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+      } else {
+        ++digits[k - 1];
+      }
+    }
+  }
+  const auto length = static_cast<long long>(digits.size());
+  const long long adjusted = exponent + length - 1;
+  std::string out = sign;
+  if (exponent <= 0 && adjusted >= -6) {
+    if (exponent == 0) return out + digits;
+    const long long point = length + exponent;  // digits before the point
+    if (point > 0) return out + digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    return out + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  }
+  out += digits[0];
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  return out + "E" + (adjusted >= 0 ? "+" : "-") + std::to_string(adjusted >= 0 ? adjusted : -adjusted);
+}
+
 }  // namespace db2standin

@@ -33,4 +33,12 @@ std::string blobLiteral(std::string_view bytes);
 // leading zeros, the fraction cut or filled with zeros to scale digits.
 std::string decimalAtScale(std::string_view s, int scale);
 
+// A DECFLOAT(precision) value given as a number's text (integer, decimal or
+// floating-point constant, or INFINITY, INF, NAN, SNAN with a sign, in any
+// letter case) as DB2 shows it: the coefficient rounded half-even to the
+// precision, then IEEE 754's scientific string ("1.50", "-0.000123",
+// "1.234E+10", "Infinity", "-Infinity", "NaN", "sNaN"). A text that is no
+// number comes back as it is.
+std::string decfloatText(std::string_view s, int precision);
+
 }  // namespace db2standin

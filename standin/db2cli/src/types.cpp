@@ -58,7 +58,7 @@ TypeInfo integerType() { return make("INTEGER", "INTEGER", Family::Integer, SQL_
 TypeInfo bigintType() { return make("BIGINT", "BIGINT", Family::Integer, SQL_BIGINT, 19, 0, 8, 20, 8); }
 TypeInfo doubleType() { return make("DOUBLE", "DOUBLE", Family::Float, SQL_DOUBLE, 15, 0, 8, 24, 8); }
 TypeInfo varcharType(int64_t size) { return charLike("VARCHAR", "VARCHAR", SQL_VARCHAR, size, false, false); }
-TypeInfo blobType() { return binaryLike("BLOB", SQL_LONGVARBINARY, 1048576, true); }
+TypeInfo blobType() { return binaryLike("BLOB", kSqlBlob, 1048576, true); }
 TypeInfo dateType() { return make("DATE", "DATE", Family::Date, SQL_TYPE_DATE, 10, 0, 6, 10, 4); }
 TypeInfo timeType() { return make("TIME", "TIME", Family::Time, SQL_TYPE_TIME, 8, 0, 6, 8, 3); }
 // "Datetime values": TIMESTAMP(p), p from 0 to 12 (6 when not given), is
@@ -121,32 +121,64 @@ TypeInfo typeFromDeclared(std::string_view declared) {
     return make("REAL", "REAL", Family::Float, SQL_REAL, 7, 0, 4, 13, 4);
   if (base == "DOUBLE" || base == "DOUBLE PRECISION" || base == "FLOAT") return doubleType();
   if (base == "DECFLOAT") {
-    auto t = doubleType();
-    t.name = t.catalogName = "DECFLOAT";
-    return t;
+    // DECFLOAT(16) or DECFLOAT(34), 34 when not given ("DECFLOAT data
+    // type"). "Data type precision (CLI) table": the precision is 16 or 34;
+    // "Data type display (CLI) table": 24 or 42 characters; "Length of SQL
+    // data types" (the length in the default C type, characters): 23 or 42.
+    // The catalogue's LENGTH is the bytes of the encoding, 8 or 16.
+    const bool shortForm = arg(0, 34) == 16;
+    return make("DECFLOAT", "DECFLOAT", Family::DecFloat, kSqlDecFloat, shortForm ? 16 : 34, 0, shortForm ? 23 : 42,
+                shortForm ? 24 : 42, shortForm ? 8 : 16);
   }
   if (base == "CHAR" || base == "CHARACTER") return charLike("CHAR", "CHARACTER", SQL_CHAR, arg(0, 1), true, false);
   if (base == "VARCHAR" || base == "CHAR VARYING" || base == "CHARACTER VARYING")
     return charLike("VARCHAR", "VARCHAR", SQL_VARCHAR, arg(0, 1), false, false);
   if (base == "LONG VARCHAR") return charLike("LONG VARCHAR", "LONG VARCHAR", SQL_LONGVARCHAR, 32700, false, false);
-  if (base == "CLOB") return charLike("CLOB", "CLOB", SQL_LONGVARCHAR, arg(0, 1048576), false, true);
-  if (base == "TEXT") return charLike("CLOB", "CLOB", SQL_LONGVARCHAR, 1048576, false, true);
-  if (base == "XML") return charLike("XML", "XML", SQL_LONGVARCHAR, 2147483647, false, true);
+  // Large objects and XML have DB2's own SQL types ("SQL symbolic and default
+  // data types for CLI applications": SQL_CLOB, SQL_DBCLOB, SQL_BLOB,
+  // SQL_XML); they are reported as long data types only when LongDataCompat
+  // asks for it, which the stand-in does not offer.
+  if (base == "CLOB") return charLike("CLOB", "CLOB", kSqlClob, arg(0, 1048576), false, true);
+  if (base == "TEXT") return charLike("CLOB", "CLOB", kSqlClob, 1048576, false, true);
+  if (base == "XML") return charLike("XML", "XML", kSqlXml, 2147483647, false, true);
+  // "Unicode CLI applications": in a Unicode database (every stand-in
+  // database is one, UTF-8) graphic columns are described as SQL_WCHAR,
+  // SQL_WVARCHAR and SQL_WLONGVARCHAR; SQL_GRAPHIC, SQL_VARGRAPHIC and
+  // SQL_LONGVARGRAPHIC (-95 to -97) belong to databases in other code pages.
+  // DBCLOB keeps its own type, as CLOB does.
   if (base == "GRAPHIC") return wideLike("GRAPHIC", SQL_WCHAR, arg(0, 1), true, false);
   if (base == "VARGRAPHIC") return wideLike("VARGRAPHIC", SQL_WVARCHAR, arg(0, 1), false, false);
   if (base == "LONG VARGRAPHIC") return wideLike("LONG VARGRAPHIC", SQL_WLONGVARCHAR, 16350, false, false);
-  if (base == "DBCLOB") return wideLike("DBCLOB", SQL_WLONGVARCHAR, arg(0, 1048576), false, true);
-  // FOR BIT DATA columns are made BINARY, VARBINARY or BLOB when a table is
-  // created: CLI reports them as binary types by default, as IBM documents
-  // for the BitData keyword ("Report FOR BIT DATA and BLOB data types as
-  // binary data types", Db2 12.1, CLI/ODBC configuration keywords, BitData).
-  if (base == "BLOB") return binaryLike("BLOB", SQL_LONGVARBINARY, arg(0, 1048576), true);
+  if (base == "DBCLOB") return wideLike("DBCLOB", kSqlDbClob, arg(0, 1048576), false, true);
+  // FOR BIT DATA columns are binary types to CLI by default (BitData keyword:
+  // "Report FOR BIT DATA and BLOB data types as binary data types"); SQLColumns
+  // names them as SQLGetTypeInfo does, "CHAR () FOR BIT DATA" and the like
+  // ("SQLGetTypeInfo function (CLI)"), and the catalogue keeps the character
+  // type's name. The table keeps the words in its declared type.
+  if (base == "CHAR FOR BIT DATA") {
+    auto t = binaryLike("CHAR () FOR BIT DATA", SQL_BINARY, arg(0, 1), false);
+    t.catalogName = "CHARACTER";
+    return t;
+  }
+  if (base == "VARCHAR FOR BIT DATA") {
+    auto t = binaryLike("VARCHAR () FOR BIT DATA", SQL_VARBINARY, arg(0, 1), false);
+    t.catalogName = "VARCHAR";
+    return t;
+  }
+  if (base == "LONG VARCHAR FOR BIT DATA") {
+    auto t = binaryLike("LONG VARCHAR FOR BIT DATA", SQL_LONGVARBINARY, 32700, false);
+    t.catalogName = "LONG VARCHAR";
+    return t;
+  }
+  if (base == "BLOB") return binaryLike("BLOB", kSqlBlob, arg(0, 1048576), true);
   if (base == "BINARY") return binaryLike("BINARY", SQL_BINARY, arg(0, 1), false);
   if (base == "VARBINARY") return binaryLike("VARBINARY", SQL_VARBINARY, arg(0, 1), false);
   if (base == "DATE") return dateType();
   if (base == "TIME") return timeType();
   if (base == "TIMESTAMP") return timestampType(static_cast<int>(arg(0, 6)));
-  if (base == "BOOLEAN") return make("BOOLEAN", "BOOLEAN", Family::Integer, SQL_SMALLINT, 5, 0, 2, 6, 2);
+  // SQL_BOOLEAN (16), "SQL symbolic and default data types for CLI
+  // applications"; one digit, 0 or 1.
+  if (base == "BOOLEAN") return make("BOOLEAN", "BOOLEAN", Family::Integer, kSqlBoolean, 1, 0, 1, 1, 1);
   return varcharType(base.empty() ? 254 : arg(0, 254));
 }
 

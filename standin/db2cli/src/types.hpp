@@ -7,7 +7,19 @@
 
 namespace db2standin {
 
-enum class Family { Integer, Decimal, Float, Char, WideChar, Binary, Date, Time, Timestamp };
+enum class Family { Integer, Decimal, DecFloat, Float, Char, WideChar, Binary, Date, Time, Timestamp };
+
+// SQL types of DB2's CLI beyond ODBC's ("SQL symbolic and default data types
+// for CLI applications"; sqlcli.h).
+constexpr int kSqlBoolean = 16;
+constexpr int kSqlGraphic = -95;
+constexpr int kSqlVarGraphic = -96;
+constexpr int kSqlLongVarGraphic = -97;
+constexpr int kSqlBlob = -98;
+constexpr int kSqlClob = -99;
+constexpr int kSqlDbClob = -350;
+constexpr int kSqlDecFloat = -360;
+constexpr int kSqlXml = -370;
 
 struct TypeInfo {
   std::string name;         // DB2 type name as reported to ODBC (TYPE_NAME): "VARCHAR", "DECIMAL", ...

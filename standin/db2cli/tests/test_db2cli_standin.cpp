@@ -261,10 +261,10 @@ TEST_F(StandIn, EveryTypeDescribedAndRoundTripped) {
   } expect[] = {{SQL_SMALLINT, 5, 0, "SMALLINT"}, {SQL_INTEGER, 10, 0, "INTEGER"}, {SQL_BIGINT, 19, 0, "BIGINT"},
                 {SQL_DECIMAL, 15, 4, "DECIMAL"}, {SQL_REAL, 7, 0, "REAL"}, {SQL_DOUBLE, 15, 0, "DOUBLE"},
                 {SQL_CHAR, 5, 0, "CHAR"}, {SQL_VARCHAR, 40, 0, "VARCHAR"}, {SQL_LONGVARCHAR, 32700, 0, "LONG VARCHAR"},
-                {SQL_WCHAR, 4, 0, "GRAPHIC"}, {SQL_WVARCHAR, 20, 0, "VARGRAPHIC"}, {SQL_LONGVARCHAR, 1048576, 0, "CLOB"},
-                {SQL_WLONGVARCHAR, 10240, 0, "DBCLOB"}, {SQL_LONGVARBINARY, 1048576, 0, "BLOB"},
+                {SQL_WCHAR, 4, 0, "GRAPHIC"}, {SQL_WVARCHAR, 20, 0, "VARGRAPHIC"}, {-99, 1048576, 0, "CLOB"},
+                {-350, 10240, 0, "DBCLOB"}, {-98, 1048576, 0, "BLOB"},
                 {SQL_TYPE_DATE, 10, 0, "DATE"}, {SQL_TYPE_TIME, 8, 0, "TIME"}, {SQL_TYPE_TIMESTAMP, 26, 6, "TIMESTAMP"},
-                {SQL_LONGVARCHAR, 2147483647, 0, "XML"}};
+                {-370, 2147483647, 0, "XML"}};
   ASSERT_EQ(a.SQLPrepare(stmt, sqlText("insert into t values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), SQL_NTS), SQL_SUCCESS);
   SQLSMALLINT nparams = 0;
   a.SQLNumParams(stmt, &nparams);
@@ -377,7 +377,7 @@ TEST_F(StandIn, EveryTypeDescribedAndRoundTripped) {
   EXPECT_EQ(gts.second, 15);
   EXPECT_EQ(gts.fraction, 123456000u);  // nanoseconds
   a.SQLGetData(stmt, 18, SQL_C_CHAR, buf, sizeof buf, &ind);
-  EXPECT_STREQ(buf, xml);
+  EXPECT_EQ(std::string(buf), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + xml);
   EXPECT_EQ(a.SQLFetch(stmt), SQL_NO_DATA);
   // The blob as character data is hexadecimal.
   EXPECT_EQ(scalar("select c_blob from t").substr(0, 8), "00010203");

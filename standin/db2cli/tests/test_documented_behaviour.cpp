@@ -27,7 +27,7 @@ struct Cli {
 #define FN(n) decltype(&::n) n = get<decltype(&::n)>(#n)
   FN(SQLAllocHandle); FN(SQLFreeHandle); FN(SQLSetEnvAttr); FN(SQLDriverConnect); FN(SQLDisconnect);
   FN(SQLExecDirect); FN(SQLFetch); FN(SQLGetData); FN(SQLDescribeCol); FN(SQLGetDiagRec); FN(SQLFreeStmt);
-  FN(SQLGetInfo); FN(SQLTables);
+  FN(SQLGetInfo); FN(SQLTables); FN(SQLColumns); FN(SQLBindParameter); FN(SQLColAttribute);
 #undef FN
 };
 
@@ -35,6 +35,9 @@ Cli& cli() {
   static Cli c;
   return c;
 }
+
+// What implicit serialisation puts before an XML value fetched as UTF-8.
+const std::string kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
 
 SQLCHAR* sqlText(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
 
@@ -290,7 +293,7 @@ TEST_F(Documented, PiecesOfCharacterDataEndOnWholeCharacters) {
       ASSERT_TRUE(SQL_SUCCEEDED(rc));
       const std::string piece(buf);
       // The indicator counts what was left before this piece.
-      const std::size_t total = c == 3 ? text.size() + 7 : text.size();
+      const std::size_t total = c == 3 ? kXmlDeclaration.size() + text.size() + 7 : text.size();
       EXPECT_EQ(static_cast<std::size_t>(ind), total - got.size());
       ASSERT_FALSE(piece.empty());
       EXPECT_NE(static_cast<unsigned char>(piece.back()) & 0xC0, 0xC0) << "a piece ends inside a character";
@@ -299,7 +302,7 @@ TEST_F(Documented, PiecesOfCharacterDataEndOnWholeCharacters) {
       }
       got += piece;
     }
-    EXPECT_EQ(got, c == 3 ? "<r>" + text + "</r>" : text) << c;
+    EXPECT_EQ(got, c == 3 ? kXmlDeclaration + "<r>" + text + "</r>" : text) << c;
   }
 }
 
@@ -337,6 +340,24 @@ TEST_F(Documented, DatabaseKeywordOnlyWithTcpip) {
       EXPECT_NE(message(SQL_HANDLE_DBC, dbc).find("only with PROTOCOL=TCPIP"), std::string::npos) << c.keywords;
     }
   }
+}
+
+// "CATALOG DATABASE command": a database is reached by any alias it is
+// catalogued under; an alias in use cannot be catalogued again (SQL1005N);
+// "UNCATALOG DATABASE command" removes the alias and only the alias.
+TEST_F(Documented, ACataloguedAliasNamesItsDatabase) {
+  tool("catalog-database testdb as OTHERDB");
+  for (const char* keywords : {"dsn=OTHERDB", "dbalias=otherdb", "database=OTHERDB;hostname=localhost;port=50000;protocol=TCPIP"}) {
+    ASSERT_EQ(tryConnectWith(std::string(keywords) + ";uid=tester;pwd=s3cret"), SQL_SUCCESS)
+        << keywords << ": " << message(SQL_HANDLE_DBC, dbc);
+    ok("create table if not exists seen (id integer)");
+  }
+  EXPECT_NE(std::system((std::string(DB2STANDIN_TOOL) + " catalog-database TESTDB AS OTHERDB 2> /dev/null").c_str()), 0);
+  tool("uncatalog-database OTHERDB");
+  EXPECT_EQ(tryConnectWith("dsn=OTHERDB;uid=tester;pwd=s3cret"), SQL_ERROR);
+  EXPECT_NE(message(SQL_HANDLE_DBC, dbc).find("SQL1013N"), std::string::npos) << message(SQL_HANDLE_DBC, dbc);
+  connect();
+  EXPECT_EQ(query("select count(*) from seen", 1), (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 // "Identifiers": ordinary identifiers are folded to upper case, delimited ones
@@ -386,6 +407,145 @@ TEST_F(Documented, NamesAreExact) {
   EXPECT_EQ(tables("orders"), 0);
   EXPECT_EQ(tables("Mixed"), 1);
   EXPECT_EQ(tables("MIXED"), 0);
+}
+
+// "SQL symbolic and default data types for CLI applications": DB2's own SQL
+// types describe large objects, XML, DECFLOAT and BOOLEAN; "Unicode CLI
+// applications": in a Unicode database graphic columns are described as
+// SQL_WCHAR, SQL_WVARCHAR and SQL_WLONGVARCHAR; BitData: FOR BIT DATA columns
+// are binary types, named in SQLColumns as SQLGetTypeInfo names them
+// ("CHAR () FOR BIT DATA"), while SYSCAT.COLUMNS keeps the character type.
+TEST_F(Documented, DB2OwnSqlTypesDescribeColumns) {
+  connect();
+  ok("create table kinds (c_clob clob(1k), c_blob blob(1k), c_dbclob dbclob(1k), c_xml xml, c_df16 decfloat(16), "
+     "c_df34 decfloat, c_bool boolean, c_graphic graphic(4), c_vargraphic vargraphic(8), c_lvg long vargraphic, "
+     "c_charbit char(8) for bit data, c_varbit varchar(8) for bit data, c_longbit long varchar for bit data, "
+     "c_char char(3))");
+  struct Expected {
+    SQLSMALLINT type;
+    SQLULEN size;  // precision, "Data type precision (CLI) table"; 0: the table does not say
+    const char* typeName;  // SQLColumns TYPE_NAME
+    const char* catalogName;  // SYSCAT.COLUMNS TYPENAME
+  } expected[] = {
+      {-99, 1024, "CLOB", "CLOB"},
+      {-98, 1024, "BLOB", "BLOB"},
+      {-350, 1024, "DBCLOB", "DBCLOB"},
+      {-370, 0, "XML", "XML"},
+      {-360, 16, "DECFLOAT", "DECFLOAT"},
+      {-360, 34, "DECFLOAT", "DECFLOAT"},
+      {16, 0, "BOOLEAN", "BOOLEAN"},
+      {SQL_WCHAR, 4, "GRAPHIC", "GRAPHIC"},
+      {SQL_WVARCHAR, 8, "VARGRAPHIC", "VARGRAPHIC"},
+      {SQL_WLONGVARCHAR, 16350, "LONG VARGRAPHIC", "LONG VARGRAPHIC"},
+      {SQL_BINARY, 8, "CHAR () FOR BIT DATA", "CHARACTER"},
+      {SQL_VARBINARY, 8, "VARCHAR () FOR BIT DATA", "VARCHAR"},
+      {SQL_LONGVARBINARY, 32700, "LONG VARCHAR FOR BIT DATA", "LONG VARCHAR"},
+      {SQL_CHAR, 3, "CHAR", "CHARACTER"},
+  };
+  constexpr SQLUSMALLINT kColumns = std::size(expected);
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select * from kinds"), SQL_NTS), SQL_SUCCESS);
+  for (SQLUSMALLINT c = 1; c <= kColumns; ++c) {
+    SQLCHAR name[32];
+    SQLSMALLINT nameLength = 0, type = 0, digits = -1, nullable = 0;
+    SQLULEN size = 0;
+    ASSERT_EQ(a.SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable), SQL_SUCCESS);
+    EXPECT_EQ(type, expected[c - 1].type) << name;
+    if (expected[c - 1].size != 0) {
+      EXPECT_EQ(size, expected[c - 1].size) << name;
+    }
+  }
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLColumns(stmt, nullptr, 0, nullptr, 0, sqlText("KINDS"), SQL_NTS, nullptr, 0), SQL_SUCCESS);
+  for (SQLUSMALLINT c = 1; c <= kColumns; ++c) {
+    ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+    char name[64] = {}, typeName[64] = {};
+    SQLSMALLINT type = 0;
+    SQLLEN ind = 0;
+    a.SQLGetData(stmt, 4, SQL_C_CHAR, name, sizeof name, &ind);
+    a.SQLGetData(stmt, 5, SQL_C_SSHORT, &type, 0, &ind);
+    a.SQLGetData(stmt, 6, SQL_C_CHAR, typeName, sizeof typeName, &ind);
+    EXPECT_EQ(type, expected[c - 1].type) << name;
+    EXPECT_STREQ(typeName, expected[c - 1].typeName) << name;
+  }
+  const auto catalogue = query("select colname, typename from syscat.columns where tabname = 'KINDS' order by colno", 2);
+  ASSERT_EQ(catalogue.size(), kColumns);
+  for (SQLUSMALLINT c = 1; c <= kColumns; ++c) EXPECT_EQ(catalogue[c - 1][1], expected[c - 1].catalogName) << catalogue[c - 1][0];
+}
+
+// "DECFLOAT scalar function" and "Decimal floating-point constants": a
+// DECFLOAT holds 16 or 34 digits, an exponent and the special values
+// Infinity, NaN and sNaN; a longer coefficient is rounded half-even (CURRENT
+// DECFLOAT ROUNDING MODE). DECIMAL holds up to 31 digits exactly. Shown as
+// IEEE 754's scientific string.
+TEST_F(Documented, DecfloatAndLongDecimalsKeepEveryDigit) {
+  connect();
+  ok("create table amounts (id integer, d34 decfloat(34), d16 decfloat(16), d31 decimal(31,8))");
+  struct Case {
+    const char* d34;  // literal inserted
+    const char* d16;
+    const char* d31;
+    const char* shown34;
+    const char* shown16;
+    const char* shown31;
+  } cases[] = {
+      {"'1234567890123456789012345678901234'", "'12345678901234565'", "12345678901234567890123.12345678",
+       "1234567890123456789012345678901234", "1.234567890123456E+16", "12345678901234567890123.12345678"},
+      {"'-9.999999999999999999999999999999999E+6144'", "'12345678901234575'", "-12345678901234567890123.00000001",
+       "-9.999999999999999999999999999999999E+6144", "1.234567890123458E+16", "-12345678901234567890123.00000001"},
+      {"'1.50'", "'-0.000001'", "0.5", "1.50", "-0.000001", "0.50000000"},
+      {"'1E-7'", "'123E+2'", "-1", "1E-7", "1.23E+4", "-1.00000000"},
+      {"'-0'", "'0.00'", "0", "-0", "0.00", "0.00000000"},
+      {"'NaN'", "'-Infinity'", "null", "NaN", "-Infinity", "<null>"},
+      {"'INFINITY'", "'snan'", "null", "Infinity", "sNaN", "<null>"},
+      {"'1.234567890123456789012345678901234E-6143'", "1.5", "null", "1.234567890123456789012345678901234E-6143",
+       "1.5", "<null>"},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    ok("insert into amounts values (" + std::to_string(++id) + ", " + c.d34 + ", " + c.d16 + ", " + c.d31 + ")");
+  }
+  // A parameter bound as characters keeps its digits too.
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  char text[] = "-1234567890123456789012345678.9012E-20";
+  SQLLEN nts = SQL_NTS;
+  ASSERT_EQ(a.SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, -360, 34, 0, text, 0, &nts), SQL_SUCCESS);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("insert into amounts (id, d34) values (9, ?)"), SQL_NTS), SQL_SUCCESS)
+      << message(SQL_HANDLE_STMT, stmt);
+  a.SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+  const auto rows = query("select d34, d16, d31 from amounts order by id", 3);
+  ASSERT_EQ(rows.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(rows[i], (std::vector<std::string>{cases[i].shown34, cases[i].shown16, cases[i].shown31})) << i;
+  }
+  EXPECT_EQ(rows.back()[0], "-12345678.901234567890123456789012");
+}
+
+// "XML serialization" (implicit serialisation): for CLI applications the
+// server adds an XML declaration naming the encoding of what it hands over:
+// the application code page for SQL_C_CHAR, the value's own (UTF-8) for
+// SQL_C_BINARY, XML's default C type ("Changing of default XML type handling
+// in CLI applications").
+TEST_F(Documented, XmlArrivesWithTheDeclarationOfItsEncoding) {
+  connect();
+  ok("create table docs (x xml)");
+  ok("insert into docs values ('<r a=\"1\">M\xC3\xBCller</r>')");
+  EXPECT_EQ(query("select x from docs", 1),
+            (std::vector<std::vector<std::string>>{{kXmlDeclaration + "<r a=\"1\">M\xC3\xBCller</r>"}}));
+  for (SQLSMALLINT cType : {SQL_C_BINARY, SQL_C_DEFAULT}) {
+    a.SQLFreeStmt(stmt, SQL_CLOSE);
+    ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select x from docs"), SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+    char buf[128];
+    SQLLEN ind = 0;
+    ASSERT_EQ(a.SQLGetData(stmt, 1, cType, buf, sizeof buf, &ind), SQL_SUCCESS);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(ind)), kXmlDeclaration + "<r a=\"1\">M\xC3\xBCller</r>");
+  }
+  vars.set("DB2CODEPAGE", "819");
+  connect();
+  EXPECT_EQ(query("select x from docs", 1),
+            (std::vector<std::vector<std::string>>{
+                {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><r a=\"1\">M\xFCller</r>"}}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "sample.hpp"
 #include "session.hpp"
 #include "sqltext.hpp"
+#include "text.hpp"
 
 using namespace db2standin;
 
@@ -34,6 +35,8 @@ int usage() {
                "  db2standin create-database NAME\n"
                "  db2standin drop-database NAME\n"
                "  db2standin add-user DB USER PASSWORD\n"
+               "  db2standin catalog-database DB AS ALIAS      (the database reached by another alias)\n"
+               "  db2standin uncatalog-database ALIAS\n"
                "  db2standin set-version DB VERSIONNUMBER      (e.g. 11050800; one starting with 6 presents DB2 6)\n"
                "  db2standin sql DB USER PASSWORD [FILE]       (statements ended by \";\", from FILE or stdin)\n"
                "  db2standin create-sample [--rows N]          (recreates SAMPLE; BENCH.ORDERS gets N rows, default "
@@ -130,6 +133,12 @@ int main(int argc, char** argv) {
     } else if (cmd == "add-user" && a.size() == 4) {
       addUser(home, a[1], a[2], a[3]);
       std::cout << "DB20000I  The user was added.\n";
+    } else if (cmd == "catalog-database" && a.size() == 4 && upper(a[2]) == "AS") {
+      catalogDatabase(home, a[1], a[3]);
+      std::cout << "DB20000I  The CATALOG DATABASE command completed successfully.\n";
+    } else if (cmd == "uncatalog-database" && a.size() == 2) {
+      uncatalogDatabase(home, a[1]);
+      std::cout << "DB20000I  The UNCATALOG DATABASE command completed successfully.\n";
     } else if (cmd == "set-version" && a.size() == 3) {
       setVersion(home, a[1], parseRows(a[2]));
       std::cout << "DB20000I  The version was set.\n";
