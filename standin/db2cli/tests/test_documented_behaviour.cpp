@@ -376,6 +376,34 @@ TEST_F(Documented, ArrayFetchIntoColumnWiseArrays) {
   a.SQLFreeStmt(stmt, SQL_UNBIND);
 }
 
+// "SQLFetch function (CLI)": the rowset holds the rows fetched. A row that
+// fails part way through a block ends it: the rows before it arrive with
+// their count, the failure comes with the next fetch, as it would one row at
+// a time, and the result does not start over after it.
+TEST_F(Documented, ARowFailingInsideABlockFailsTheNextFetch) {
+  connect();
+  ok("create table steps (id integer not null primary key)");
+  ok("insert into steps values (1), (2), (3), (4), (5), (6), (7)");
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select id, case when id = 6 then raise_error('70001', 'six') else id end "
+                                          "from steps order by id"), SQL_NTS), SQL_SUCCESS);
+  SQLINTEGER ids[4];
+  SQLLEN idInd[4];
+  SQLULEN fetched = 0;
+  a.SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(4), 0);
+  a.SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+  a.SQLBindCol(stmt, 1, SQL_C_SLONG, ids, 0, idInd);
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  EXPECT_EQ(fetched, 4u);
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  ASSERT_EQ(fetched, 1u);
+  EXPECT_EQ(ids[0], 5);
+  EXPECT_EQ(a.SQLFetch(stmt), SQL_ERROR);
+  EXPECT_NE(message(SQL_HANDLE_STMT, stmt).find("SQL0438N"), std::string::npos);
+  EXPECT_EQ(a.SQLFetch(stmt), SQL_NO_DATA);
+  a.SQLFreeStmt(stmt, SQL_UNBIND);
+}
+
 // "SQLGetData function (CLI) - Get data from a column" reads a column of the
 // current row, and ODBC's SQLGetData reference rules it out on a
 // forward-only cursor whose rowset is larger than one row (HY109). With a
