@@ -158,9 +158,10 @@ TEST(ReadAhead, SourceFailingPartWayFailsTheItemWithItsMessage) {
                            "damaged\".  SQLSTATE=70001",
                            "Total Convert Records: 0", "End Convert"}))
         << log;
-    // The rows come in fetches of 50: the fetch of rows 551 to 600 fails
-    // in the Next after row 550.
-    EXPECT_TRUE(capture.HasMessage("MaybeExceptReason: Next , DataIndex: 549. ")) << capture.Text().substr(0, 3000);
+    // The rows come in fetches of 50, and the rows of a block before the
+    // failing one arrive as they would one by one: the Next after row 599
+    // fails.
+    EXPECT_TRUE(capture.HasMessage("MaybeExceptReason: Next , DataIndex: 598. ")) << capture.Text().substr(0, 3000);
     // None of the failed item's rows is committed.
     auto other = CreateConnection("SQLite");
     other->SetDatabase(target.File());

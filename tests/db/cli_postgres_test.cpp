@@ -8,6 +8,7 @@
 #include "db/access/cli_provider.h"
 #include "db/access/db_access.h"
 #include "platform/error.h"
+#include "support/all_rows.h"
 #include "support/pg_server.h"
 #include "support/error_of.h"
 
@@ -206,6 +207,43 @@ TEST_F(CliOnPostgres, FetchesInBlocksAndLongValuesInPieces) {
         EXPECT_EQ(longRows->Text(2), "b");
     }
     EXPECT_EQ(lengths, (std::vector<size_t>{3, 13, 70003, 200004}));
+}
+
+// The driver fills column-wise arrays of a block as it fills one row: rows
+// read in blocks of any size, with or without a cursor on the server, are
+// the rows read one at a time, across the blocks' boundaries, with NULLs,
+// texts filling their declared length with four-byte characters, long texts
+// (read row by row) and rows so wide that a block holds only a few.
+TEST_F(CliOnPostgres, BlocksOfAnySizeReadWhatSingleRowsRead) {
+    server_.Psql(
+        "create table blocks (id integer, si smallint, nm numeric(15,4), d double precision, "
+        "vc varchar(12), ch char(6), tx text, dt date, ts timestamp, by bytea, w varchar(32000));"
+        "insert into blocks select i, case when i % 5 = 0 then null else -i end, i * 37.0001, i * 0.1, "
+        "case i % 3 when 0 then null when 1 then repeat(U&'\\+01F600', 12) else repeat('e', 12) end, "
+        "case when i % 4 = 0 then null else repeat(U&'\\00E9', 6) end, "
+        "case when i % 2 = 0 then null else repeat('t', i * 1000) end, date '2024-02-01' + i, "
+        "timestamp '2024-02-29 23:59:58.123456' + i * interval '1 minute', "
+        "case when i % 6 = 0 then null else decode('00ff10', 'hex') end, "
+        "case when i % 7 = 0 then null else repeat(U&'\\+01F600', 7990 + i) end "
+        "from generate_series(1, 23) as g(i);");
+    const char* queries[] = {
+        "select id, si, nm, d, vc, ch, dt, ts, by from blocks order by id",
+        "select id, vc, tx, ch from blocks order by id",
+        "select id, w from blocks order by id",
+    };
+    for (const char* keywords : {"", "UseDeclareFetch=1;Fetch=5"}) {
+        auto connection = NewConnection(server_.Password());
+        connection->SetOption("ConnectKeywords", keywords);
+        connection->Connect();
+        for (const char* sql : queries) {
+            const auto single = test::AllRows(*connection, sql, 1);
+            ASSERT_EQ(single.size(), 23u) << sql;
+            for (int fetchRows : {2, 7, 16, 50, 65535}) {
+                EXPECT_EQ(test::AllRows(*connection, sql, fetchRows), single)
+                    << sql << ", " << fetchRows << " rows per fetch, " << keywords;
+            }
+        }
+    }
 }
 
 TEST_F(CliOnPostgres, PreparedParametersAndTransactions) {

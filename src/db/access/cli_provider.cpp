@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -140,6 +141,18 @@ constexpr SQLSMALLINT kSqlXml = -370;
 
 // Columns wider than this are read in pieces, like large objects.
 constexpr SQLULEN kMaxBoundWidth = 32768;
+
+// A block of bound rows (values, indicators and row states) holds at most
+// this many bytes, whatever the rows per fetch asked for: wide rows come in
+// fewer rows per fetch rather than in a larger block.
+constexpr size_t kMaxBlockBytes = size_t{1} << 20;
+
+// The rows of one block fetch: the rows per fetch asked for, as far as rows
+// of rowBytes each fit in kMaxBlockBytes, and at least one.
+size_t BlockRows(int fetchRows, size_t rowBytes) {
+    const size_t fitting = std::max<size_t>(1, kMaxBlockBytes / std::max<size_t>(rowBytes, 1));
+    return std::min(static_cast<size_t>(std::max(fetchRows, 1)), fitting);
+}
 
 // ------------------------------------------------------------ the library
 
@@ -502,6 +515,7 @@ private:
     void BindParams();
     void OpenResult();
     void FetchBlock();
+    void FindRowError();
     void ReadUnbound();
     void ReadLong(TCliColumn& column, SQLUSMALLINT number);
     TCliColumn& Current(int index) {
@@ -527,6 +541,11 @@ private:
     std::vector<unsigned char> paramBits_;
     bool getDataMode_ = false;
     SQLULEN rowsFetched_ = 0;
+    std::vector<SQLUSMALLINT> rowStatus_;
+    // The first row of the block the driver could not fetch, and why; the
+    // rows before it are read first, as they would be one by one.
+    size_t failedRow_ = SIZE_MAX;
+    std::string failedRowMessage_;
     size_t position_ = 0;
     bool active_ = false;
     bool eof_ = true;
@@ -846,12 +865,21 @@ void TCliStatement::OpenResult() {
     }
     // With a long column the rows come one at a time: columns before the
     // first long one are bound, the rest are read with SQLGetData in order.
-    const SQLULEN rowsPerFetch = getDataMode_ ? 1 : static_cast<SQLULEN>(FetchRows());
+    // SQLGetData reads the current row, and a forward-only cursor whose
+    // rowset holds more than one row has none ("SQLGetData function (CLI)";
+    // ODBC's SQLGetData reference), so that is so for every driver. Without
+    // long columns every column is bound to arrays of a block of rows
+    // ("Retrieving array data in CLI applications using column-wise binding").
     bool beforeLong = true;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        TCliColumn& column = columns_[i];
+    size_t rowBytes = sizeof(SQLUSMALLINT);
+    for (TCliColumn& column : columns_) {
         if (column.isLong) beforeLong = false;
         column.bound = beforeLong;
+        if (column.bound) rowBytes += static_cast<size_t>(column.width) + sizeof(SQLLEN);
+    }
+    const size_t rowsPerFetch = getDataMode_ ? 1 : BlockRows(FetchRows(), rowBytes);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        TCliColumn& column = columns_[i];
         const size_t rows = column.bound ? rowsPerFetch : 1;
         column.indicators.assign(rows, SQL_NULL_DATA);
         column.data.resize(rows * static_cast<size_t>(column.width) + 1);
@@ -863,6 +891,8 @@ void TCliStatement::OpenResult() {
     Check(api.SetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, IntPointer(SQL_BIND_BY_COLUMN), 0));
     Check(api.SetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, IntPointer(rowsPerFetch), 0));
     Check(api.SetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &rowsFetched_, 0));
+    rowStatus_.assign(rowsPerFetch, SQL_ROW_NOROW);
+    Check(api.SetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
     active_ = true;
     recNo_ = 1;
     FetchBlock();
@@ -871,6 +901,7 @@ void TCliStatement::OpenResult() {
 void TCliStatement::FetchBlock() {
     rowsFetched_ = 0;
     position_ = 0;
+    failedRow_ = SIZE_MAX;
     const SQLRETURN rc = Api().Fetch(stmt_);
     if (rc == SQL_NO_DATA || (Succeeded(rc) && rowsFetched_ == 0)) {
         eof_ = true;
@@ -878,6 +909,7 @@ void TCliStatement::FetchBlock() {
     }
     Check(rc);
     eof_ = false;
+    if (rc == SQL_SUCCESS_WITH_INFO && rowStatus_.size() > 1) FindRowError();
     if (getDataMode_) ReadUnbound();
 }
 
@@ -898,6 +930,22 @@ void DropXmlDeclaration(TCliColumn& column) {
     const size_t cut = close + 2;
     std::memmove(column.longValue.data(), column.longValue.data() + cut, value.size() - cut);
     column.longLength -= cut;
+}
+
+// "SQLFetch function (CLI)": an error in some rows of a block, not all, makes
+// the fetch succeed with information and marks those rows SQL_ROW_ERROR,
+// their buffers left as they were. Such a row fails when it is reached, with
+// the driver's messages, as it would have failed fetched alone.
+void TCliStatement::FindRowError() {
+    const size_t fetched = std::min<size_t>(rowsFetched_, rowStatus_.size());
+    for (size_t row = 0; row < fetched; ++row) {
+        if (rowStatus_[row] != SQL_ROW_ERROR) continue;
+        failedRow_ = row;
+        failedRowMessage_ = Diagnostics(Api(), SQL_HANDLE_STMT, stmt_);
+        if (failedRowMessage_.empty()) failedRowMessage_ = "The CLI driver could not fetch a row";
+        break;
+    }
+    if (failedRow_ == 0) throw TError(failedRowMessage_);
 }
 
 void TCliStatement::ReadUnbound() {
@@ -964,7 +1012,10 @@ void TCliStatement::ReadLong(TCliColumn& column, SQLUSMALLINT number) {
 void TCliStatement::Next() {
     if (eof_) return;
     ++recNo_;
-    if (++position_ < rowsFetched_) return;
+    if (++position_ < rowsFetched_) {
+        if (position_ == failedRow_) throw TError(failedRowMessage_);
+        return;
+    }
     FetchBlock();
 }
 

@@ -86,6 +86,8 @@ struct Stmt : HandleBase {
   std::vector<BoundCol> bound;  // index = column number
   std::vector<ParamBinding> params;  // index = parameter number
   SQLULEN rowArraySize = 1;
+  SQLULEN fetchedRowset = 1;  // the rowset size of the last fetch
+  std::optional<DbError> pendingError;  // a row that failed after others of its block
   SQLULEN* rowsFetched = nullptr;
   SQLUSMALLINT* rowStatus = nullptr;
   SQLULEN bindType = SQL_BIND_BY_COLUMN;
@@ -174,6 +176,7 @@ const char* defaultMessage(const std::string& state) {
       {"HY096", "CLI0136E  Information type out of range."},
       {"HY105", "CLI0135E  Invalid parameter type."},
       {"HY106", "CLI0134E  Fetch type out of range."},
+      {"HY109", "CLI0150E  Invalid cursor position."},
       {"HYC00", "CLI0150E  Driver not capable."},
   };
   auto it = m.find(state);
@@ -305,6 +308,7 @@ void closeCursor(Stmt& s) {
   s.atEnd = false;
   s.onRow = false;
   s.gdCol = 0;
+  s.pendingError.reset();
 }
 
 void freeStmt(Stmt& s) {
@@ -603,6 +607,12 @@ SQLRETURN fetch(Stmt& s) {
   bool info = false, error = false;
   s.onRow = false;
   s.gdCol = 0;
+  s.fetchedRowset = n;
+  if (s.pendingError) {
+    const DbError failed = *s.pendingError;
+    s.pendingError.reset();
+    throw failed;
+  }
   for (SQLULEN r = 0; r < n; ++r) {
     bool have;
     if (s.rowPending) {
@@ -611,7 +621,19 @@ SQLRETURN fetch(Stmt& s) {
     } else if (s.atEnd) {
       have = false;
     } else {
-      have = session.step(st);
+      // A row that cannot be produced ends the result: the rows of the block
+      // before it come back now, its error with the next fetch, as they would
+      // one row at a time ("SQLFetch function (CLI)": the rowset holds the
+      // rows fetched). SQLite has reset the statement by then, so no later
+      // fetch may step it again and start the result over.
+      try {
+        have = session.step(st);
+      } catch (const DbError& failed) {
+        s.atEnd = true;
+        if (fetched == 0) throw;
+        s.pendingError = failed;
+        break;
+      }
     }
     if (have && s.maxRows && s.returned >= s.maxRows) have = false;
     if (!have) {
@@ -664,6 +686,11 @@ SQLRETURN fetch(Stmt& s) {
 SQLRETURN getData(Stmt& s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER target, SQLLEN bufLen, SQLLEN* ind) {
   if (!s.executed) return fail(s, "HY010");
   if (!s.cursorOpen || !s.onRow) return fail(s, "24000");
+  // "SQLGetData function (CLI) - Get data from a column" reads a column of the
+  // current row; ODBC's SQLGetData reference adds that it is never called on
+  // a forward-only cursor whose rowset holds more than one row, the only kind
+  // of cursor here: there is no single current row to read (HY109).
+  if (s.fetchedRowset > 1) return fail(s, "HY109");
   if (col < 1 || col > s.cols.size()) return fail(s, "07009");
   if (bufLen < 0) return fail(s, "HY090");
   if (col != s.gdCol) {

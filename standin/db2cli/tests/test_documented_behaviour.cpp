@@ -28,6 +28,7 @@ struct Cli {
   FN(SQLAllocHandle); FN(SQLFreeHandle); FN(SQLSetEnvAttr); FN(SQLDriverConnect); FN(SQLDisconnect);
   FN(SQLExecDirect); FN(SQLFetch); FN(SQLGetData); FN(SQLDescribeCol); FN(SQLGetDiagRec); FN(SQLFreeStmt);
   FN(SQLGetInfo); FN(SQLTables); FN(SQLColumns); FN(SQLBindParameter); FN(SQLColAttribute);
+  FN(SQLSetStmtAttr); FN(SQLBindCol); FN(SQLGetDiagField);
 #undef FN
 };
 
@@ -303,6 +304,151 @@ TEST_F(Documented, PiecesOfCharacterDataEndOnWholeCharacters) {
       got += piece;
     }
     EXPECT_EQ(got, c == 3 ? kXmlDeclaration + "<r>" + text + "</r>" : text) << c;
+  }
+}
+
+// "Retrieving array data in CLI applications using column-wise binding" and
+// "SQLFetch function (CLI)": with SQL_ATTR_ROW_ARRAY_SIZE rows a fetch fills
+// each bound array, one element per row, says how many rows came in
+// SQL_ATTR_ROWS_FETCHED_PTR and how each fared in SQL_ATTR_ROW_STATUS_PTR
+// (SQL_ROW_NOROW past the last one). NULL and truncation are told per row:
+// a cut value gives its row SQL_ROW_SUCCESS_WITH_INFO, its full length in the
+// row's indicator, and a 01004 naming the row.
+TEST_F(Documented, ArrayFetchIntoColumnWiseArrays) {
+  connect();
+  ok("create table orders (id integer, name varchar(12), note varchar(30))");
+  ok("insert into orders with recursive c(i) as (select 1 union all select i + 1 from c where i < 10) "
+     "select i, case when i in (2, 5, 8) then null else 'n' || i end, "
+     "case when i = 7 then 'a note longer than eight' else 'ok' || i end from c");
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select id, name, note from orders order by id"), SQL_NTS), SQL_SUCCESS);
+  constexpr SQLULEN kRows = 4;
+  SQLINTEGER ids[kRows];
+  char names[kRows][13];
+  char notes[kRows][8];
+  SQLLEN idInd[kRows], nameInd[kRows], noteInd[kRows];
+  SQLULEN fetched = 99;
+  SQLUSMALLINT status[kRows];
+  ASSERT_EQ(a.SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0), SQL_SUCCESS);
+  ASSERT_EQ(a.SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0), SQL_SUCCESS);
+  ASSERT_EQ(a.SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
+  ASSERT_EQ(a.SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, status, 0), SQL_SUCCESS);
+  a.SQLBindCol(stmt, 1, SQL_C_SLONG, ids, 0, idInd);
+  a.SQLBindCol(stmt, 2, SQL_C_CHAR, names, sizeof names[0], nameInd);
+  a.SQLBindCol(stmt, 3, SQL_C_CHAR, notes, sizeof notes[0], noteInd);
+  struct Block {
+    SQLRETURN rc;
+    SQLULEN rows;
+  };
+  const Block blocks[] = {{SQL_SUCCESS, 4}, {SQL_SUCCESS_WITH_INFO, 4}, {SQL_SUCCESS, 2}};
+  int id = 0;
+  for (const Block& block : blocks) {
+    ASSERT_EQ(a.SQLFetch(stmt), block.rc) << "block from row " << id + 1;
+    ASSERT_EQ(fetched, block.rows);
+    for (SQLULEN r = 0; r < kRows; ++r) {
+      if (r >= fetched) {
+        EXPECT_EQ(status[r], SQL_ROW_NOROW);
+        continue;
+      }
+      ++id;
+      EXPECT_EQ(ids[r], id);
+      if (id % 3 == 2) {
+        EXPECT_EQ(nameInd[r], SQL_NULL_DATA) << id;
+      } else {
+        EXPECT_EQ(std::string(names[r], static_cast<std::size_t>(nameInd[r])), "n" + std::to_string(id));
+      }
+      if (id == 7) {
+        EXPECT_EQ(status[r], SQL_ROW_SUCCESS_WITH_INFO);
+        EXPECT_EQ(noteInd[r], 24);
+        EXPECT_STREQ(notes[r], "a note ");
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        a.SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, &length);
+        EXPECT_STREQ(reinterpret_cast<char*>(state), "01004");
+        SQLLEN row = 0;
+        a.SQLGetDiagField(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
+        EXPECT_EQ(row, static_cast<SQLLEN>(r + 1));
+      } else {
+        EXPECT_EQ(status[r], SQL_ROW_SUCCESS) << id;
+        EXPECT_EQ(std::string(notes[r]), "ok" + std::to_string(id));
+      }
+    }
+  }
+  EXPECT_EQ(a.SQLFetch(stmt), SQL_NO_DATA);
+  EXPECT_EQ(id, 10);
+  a.SQLFreeStmt(stmt, SQL_UNBIND);
+}
+
+// "SQLFetch function (CLI)": the rowset holds the rows fetched. A row that
+// fails part way through a block ends it: the rows before it arrive with
+// their count, the failure comes with the next fetch, as it would one row at
+// a time, and the result does not start over after it.
+TEST_F(Documented, ARowFailingInsideABlockFailsTheNextFetch) {
+  connect();
+  ok("create table steps (id integer not null primary key)");
+  ok("insert into steps values (1), (2), (3), (4), (5), (6), (7)");
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select id, case when id = 6 then raise_error('70001', 'six') else id end "
+                                          "from steps order by id"), SQL_NTS), SQL_SUCCESS);
+  SQLINTEGER ids[4];
+  SQLLEN idInd[4];
+  SQLULEN fetched = 0;
+  a.SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(4), 0);
+  a.SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+  a.SQLBindCol(stmt, 1, SQL_C_SLONG, ids, 0, idInd);
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  EXPECT_EQ(fetched, 4u);
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  ASSERT_EQ(fetched, 1u);
+  EXPECT_EQ(ids[0], 5);
+  EXPECT_EQ(a.SQLFetch(stmt), SQL_ERROR);
+  EXPECT_NE(message(SQL_HANDLE_STMT, stmt).find("SQL0438N"), std::string::npos);
+  EXPECT_EQ(a.SQLFetch(stmt), SQL_NO_DATA);
+  a.SQLFreeStmt(stmt, SQL_UNBIND);
+}
+
+// "SQLGetData function (CLI) - Get data from a column" reads a column of the
+// current row, and ODBC's SQLGetData reference rules it out on a
+// forward-only cursor whose rowset is larger than one row (HY109). With a
+// rowset of one row, bound short columns and long ones read by SQLGetData
+// mix freely: so reads a client that fetches long columns in pieces.
+TEST_F(Documented, GetDataNeedsARowsetOfOneRow) {
+  connect();
+  ok("create table docs (id integer, body clob(1m))");
+  ok("insert into docs values (1, 'first'), (2, 'second'), (3, null)");
+  for (const SQLULEN rowset : {SQLULEN{3}, SQLULEN{1}}) {
+    a.SQLFreeStmt(stmt, SQL_CLOSE);
+    a.SQLFreeStmt(stmt, SQL_UNBIND);
+    a.SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowset), 0);
+    ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select id, body from docs order by id"), SQL_NTS), SQL_SUCCESS);
+    SQLINTEGER ids[3];
+    SQLLEN idInd[3];
+    a.SQLBindCol(stmt, 1, SQL_C_SLONG, ids, 0, idInd);
+    std::vector<std::string> bodies;
+    SQLRETURN rc;
+    while ((rc = a.SQLFetch(stmt)) == SQL_SUCCESS) {
+      char buf[4];
+      SQLLEN ind = 0;
+      std::string body;
+      while ((rc = a.SQLGetData(stmt, 2, SQL_C_CHAR, buf, sizeof buf, &ind)) != SQL_NO_DATA && SQL_SUCCEEDED(rc)) {
+        body += ind == SQL_NULL_DATA ? "<null>" : buf;
+      }
+      if (rc == SQL_ERROR) break;
+      bodies.push_back(std::to_string(ids[0]) + ":" + body);
+    }
+    if (rowset > 1) {
+      EXPECT_EQ(rc, SQL_ERROR);
+      SQLCHAR state[6] = {};
+      SQLINTEGER native = 0;
+      SQLSMALLINT length = 0;
+      a.SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, &length);
+      EXPECT_STREQ(reinterpret_cast<char*>(state), "HY109");
+      EXPECT_TRUE(bodies.empty());
+    } else {
+      EXPECT_EQ(rc, SQL_NO_DATA);
+      EXPECT_EQ(bodies, (std::vector<std::string>{"1:first", "2:second", "3:<null>"}));
+    }
   }
 }
 
