@@ -246,6 +246,23 @@ TEST_F(CliOnPostgres, BlocksOfAnySizeReadWhatSingleRowsRead) {
     }
 }
 
+// The driver declares an unbounded varchar 255 characters long and sends
+// whatever it holds: a value longer than its buffer fails, never arrives cut.
+TEST_F(CliOnPostgres, AValueLongerThanItsDeclaredSizeFailsInsteadOfArrivingCut) {
+    for (int fetchRows : {1, 50}) {
+        auto rows = Query("select v from (values ('short'::varchar), (repeat('x', 5000)::varchar)) as t(v)", fetchRows);
+        EXPECT_EQ(rows->Text(0), "short");
+        rows->Next();
+        try {
+            const std::string_view text = rows->Text(0);
+            FAIL() << "read " << text.size() << " bytes of 5000";
+        } catch (const TError& error) {
+            EXPECT_NE(std::string(error.what()).find("Column v: the driver sent 5000 bytes"), std::string::npos)
+                << error.what() << ", " << fetchRows << " rows per fetch";
+        }
+    }
+}
+
 TEST_F(CliOnPostgres, PreparedParametersAndTransactions) {
     server_.Psql("create table params (id integer, name varchar(40), amount double precision, data bytea, "
                  "flag boolean, day date)");

@@ -1036,6 +1036,16 @@ bool TCliStatement::IsNull(int index) {
     return column.isLong ? column.longNull : Indicator(column) == SQL_NULL_DATA;
 }
 
+// A driver may send more than the size it declared for a column (PostgreSQL's
+// unbounded varchar is declared 255 characters long). A bound buffer then
+// holds the head of the value only, and a value must never arrive cut.
+[[noreturn]] void ThrowCutValue(const TCliColumn& column, SQLLEN indicator) {
+    const std::string sent = indicator == SQL_NO_TOTAL ? "more" : std::to_string(indicator);
+    throw TError("Column " + column.def.name + ": the driver sent " + sent + " bytes for a column it declared " +
+                 std::to_string(column.def.size) + " long; the value does not fit the " +
+                 std::to_string(column.width) + "-byte buffer and is not read cut");
+}
+
 std::string_view TCliStatement::Text(int index) {
     TCliColumn& column = Current(index);
     if (column.isLong) {
@@ -1064,14 +1074,16 @@ std::string_view TCliStatement::Text(int index) {
             return FormatDateTime(*value, column.def.kind, column.text);
         }
         case SQL_C_BINARY: {
-            const SQLLEN length = indicator == SQL_NO_TOTAL ? column.width : std::min(indicator, column.width);
-            return std::string_view(cell, static_cast<size_t>(length));
+            if (indicator == SQL_NO_TOTAL || indicator > column.width) ThrowCutValue(column, indicator);
+            return std::string_view(cell, static_cast<size_t>(indicator));
         }
         default: {
             const SQLLEN limit = column.width - 1;
-            const SQLLEN length = indicator == SQL_NO_TOTAL ? static_cast<SQLLEN>(strnlen(cell, static_cast<size_t>(limit)))
-                                                            : std::min(indicator, limit);
-            return std::string_view(cell, static_cast<size_t>(length));
+            if (indicator > limit) ThrowCutValue(column, indicator);
+            if (indicator != SQL_NO_TOTAL) return std::string_view(cell, static_cast<size_t>(indicator));
+            const size_t length = strnlen(cell, static_cast<size_t>(limit));
+            if (length == static_cast<size_t>(limit)) ThrowCutValue(column, indicator);
+            return std::string_view(cell, length);
         }
     }
 }
