@@ -156,8 +156,15 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
     }
     return keep(buf, r.ptr);
   }
-  if (k == Kind::Real) {
-    double v = sqlite3_column_double(st, col);
+  if (k == Kind::Real || (k == Kind::Blob && t.family == Family::Float)) {
+    // A constant of more than 15 digits is kept as its exact text; stored in a
+    // DOUBLE or REAL it is the nearest double, as DB2 converts a decimal on
+    // assignment ("Assignments and comparisons": numeric assignments).
+    double v = k == Kind::Real ? sqlite3_column_double(st, col) : 0;
+    if (k == Kind::Blob) {
+      const std::string exact = trim(rawBytes(st, col));
+      if (std::from_chars(exact.data(), exact.data() + exact.size(), v).ec != std::errc()) return rawText(st, col);
+    }
     std::to_chars_result r;
     if (t.family == Family::Decimal) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, t.decimalDigits);
     else if (t.family == Family::Integer) r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
@@ -434,7 +441,7 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
     return putFixed(target, ind, piece, v);
   }
   // A blob in a numeric column is the text of an exact number (needsExactDecimal).
-  if (temporal || f == Family::Binary || (k == Kind::Blob && f != Family::Decimal && f != Family::DecFloat))
+  if (temporal || f == Family::Binary || (k == Kind::Blob && f != Family::Decimal && f != Family::DecFloat && f != Family::Float))
     return {SQL_ERROR, "07006"};
   Num n = numberOf(st, col, k);
   switch (ctype) {

@@ -667,6 +667,30 @@ TEST_F(Documented, DecfloatAndLongDecimalsKeepEveryDigit) {
   EXPECT_EQ(rows.back()[0], "-12345678.901234567890123456789012");
 }
 
+// "Assignments and comparisons" (numeric assignments): a decimal constant
+// assigned to a floating-point column becomes the nearest double, however
+// many digits it has.
+TEST_F(Documented, ALongDecimalInAFloatingPointColumnIsTheNearestDouble) {
+  connect();
+  ok("create table measures (id integer, d double, r real)");
+  ok("insert into measures values (1, 0.10000000000000001, 0.10000000000000001)");
+  ok("insert into measures values (2, -12345678901234567890.5, 2.5)");
+  ok("insert into measures values (3, -1.2345678901234567E19, 2.5)");  // a floating-point constant
+  const auto rows = query("select d, r from measures order by id", 2);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"0.1", "0.1"}));
+  EXPECT_EQ(rows[1], rows[2]);
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select d from measures order by id"), SQL_NTS), SQL_SUCCESS);
+  for (double expected : {0.1, -12345678901234567890.5}) {
+    ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+    double value = 0;
+    SQLLEN ind = 0;
+    ASSERT_EQ(a.SQLGetData(stmt, 1, SQL_C_DOUBLE, &value, 0, &ind), SQL_SUCCESS) << message(SQL_HANDLE_STMT, stmt);
+    EXPECT_EQ(value, expected);
+  }
+}
+
 // "XML serialization" (implicit serialisation): for CLI applications the
 // server adds an XML declaration naming the encoding of what it hands over:
 // the application code page for SQL_C_CHAR, the value's own (UTF-8) for
