@@ -15,6 +15,8 @@
 #include "session/source_set_options.h"
 #include "session/session_object_factory.h"
 #include "wizard/framework/convert_ui_package.h"
+#include "wizard/framework/session_save_load_agent.h"
+#include "wizard/framework/source_reading.h"
 #include "wizard/framework/summary_page.h"
 #include "wizard/framework/view_configuration.h"
 #include "wizard/framework/wizard_class_registry.h"
@@ -200,7 +202,14 @@ void TConvertWizard::RunNew() {
 
 void TConvertWizard::ShowSessionFile(const std::string& fileName) {
     TLog::GetGlobalLogger().Debug("Load session file: " + fileName);
-    configuration_->LoadSession(fileName);
+    // Loading reads each source item's sample (a query runs whole), so it
+    // runs off the window's thread, with Stop; the pages show the session
+    // once it is read.
+    TConvertSessionSaveLoadAgent& agent = configuration_->SaveLoadAgent();
+    std::unique_ptr<TConvertSession> loaded;
+    ReadFromSource(context_.mainWindow, context_, "Reading the session " + fileName,
+                   [&agent, &loaded, &fileName] { loaded = agent.ReadSession(fileName); }, true);
+    agent.ShowLoaded(*loaded, fileName);
     OpenSummary();
 }
 
