@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -287,6 +288,51 @@ TEST_F(WizardRun, ClosingDuringARunAsksThenStopsItAndWaitsForIt) {
     EXPECT_GT(converted, 0);
     EXPECT_LT(converted, kLongRows);
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), std::to_string(converted));
+}
+
+// A source that is slow to open (a query read whole before its first row)
+// is stopped while it opens: the run ends at once, before its first row,
+// and says it was stopped, not that it succeeded.
+TEST_F(WizardRun, StopWhileTheSourceOpensEndsTheRunBeforeItsFirstRow) {
+    e2e::TPrivateSource source("WIZOPEN", 10);
+    target_.Exec("CREATE TABLE COUNTS (N INTEGER)");
+    auto session = e2e::QueryToTable(
+        "select count(*) as N from BENCH.SMALL a, BENCH.SMALL b, BENCH.SMALL c, BENCH.SMALL d, BENCH.SMALL e, "
+        "BENCH.SMALL f",
+        "COUNTS", {"N"}, "Append");
+    session->MiscOptions().LogFile = target_.Path("open.log");
+    const std::string file = target_.Path("open.uld");
+    session->SaveToFile(file);
+    auto wizard = OnSummary("QueryToTable", file);
+    // Only now is the query slow: 128 rows six times over.
+    for (int rows = 2; rows < 128; rows *= 2)
+        source.Connection().ExecSql("insert into BENCH.SMALL select ID + " + std::to_string(rows) + " from BENCH.SMALL");
+
+    int ticks = 0;
+    bool stopped = false;
+    auto stoppedAt = std::chrono::steady_clock::now();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!wizard->Configuration().IsRunning() || stopped || ++ticks < 15) return;
+        stopped = true;
+        stoppedAt = std::chrono::steady_clock::now();
+        Click(wizard->RunPage(), "btnStop");
+    });
+    poll.start();
+    Click(wizard->SummaryPage(), "btnNext");
+    const auto ended = std::chrono::steady_clock::now();
+    poll.stop();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(ended - stoppedAt, std::chrono::seconds(1));
+    const std::string output = Output(*wizard);
+    EXPECT_TRUE(Contains(output, "Stopped\n")) << output;
+    // What Stop cancelled on the source says so.
+    EXPECT_TRUE(Contains(output, "Processing was cancelled.")) << output;
+    EXPECT_EQ(TotalRecords(output), 0) << output;
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from COUNTS"), "0");
+    EXPECT_TRUE(HasLine(LogTexts(target_.Path("open.log")), "Stopped"));
 }
 
 TEST_F(WizardRun, TablesToTablesShowsTheProgressOverTheTables) {
