@@ -23,6 +23,7 @@
 #include "wizard/map/convert_misc.h"
 #include "wizard/run/convert_dlg.h"
 #include "wizard/run/run_packages.h"
+#include "wizard/session_manager.h"
 #include "workspace/qt_text.h"
 
 namespace tessaport {
@@ -35,6 +36,14 @@ TConvertWizard::TConvertWizard(const TWizardContext& context, std::unique_ptr<TC
     if (context_.sessionFactory == nullptr) throw TError("TConvertWizard: no session factory");
     // Everything the wizard makes works on the wizard's own type options.
     context_.typeOptions = typeOptions_.get();
+    // Only the databases and the main window, which outlive the wizard.
+    TWizardContext databases;
+    databases.sourceFactory = context_.sourceFactory;
+    databases.targetFactory = context_.targetFactory;
+    databases.mainWindow = context_.mainWindow;
+    manager_.ReadDatabases = [databases](const std::function<void()>& read) {
+        ReadFromSource(nullptr, databases, "Comparing the session with its file", read, true);
+    };
 }
 
 TConvertWizard::~TConvertWizard() {
