@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,6 +365,40 @@ TEST_F(WizardWalk, SimilarTablesIntoAnExistingTableTakeTheTickedTablesOnly) {
     EXPECT_EQ(TotalRecords(output), 4) << output;
     ExpectTargetHolds("select ID, LABEL from BENCH.PART_A union all select ID, LABEL from BENCH.PART_B order by 1",
                       "select ID, LABEL from PARTS order by 1", "WIZSIMILAR");
+}
+
+// Next on the source-set page reads the first ticked table's sample: a view
+// that is slow to read is read behind the wait dialog, whose Stop keeps the
+// page and says why.
+TEST_F(WizardWalk, TheSlowFirstTableOfASetIsReadBehindStop) {
+    e2e::TPrivateSource source("WIZSLOWSET", 20,
+                               "create view BENCH.SLOW_V as select count(*) as N from BENCH.ORDERS a, BENCH.ORDERS b, "
+                               "BENCH.ORDERS c, BENCH.ORDERS d, BENCH.ORDERS e, BENCH.ORDERS f, BENCH.ORDERS g;\n");
+    auto wizard = RealWizard("TableSetToTable");
+    std::string waitText, message, caption;
+    int ticked = 0;
+    Walk(*wizard, [&] {
+        Choose(On<QComboBox>(*wizard, "cbbSourceSchema"), "BENCH");
+        On<QCheckBox>(*wizard, "chkShowViews").click();
+        auto& grid = On<QTableWidget>(*wizard, "grdTableList");
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const bool slow = grid.item(row, 1)->text() == "SLOW_V";
+            ticked += slow ? 1 : 0;
+            grid.item(row, 0)->setCheckState(slow ? Qt::Checked : Qt::Unchecked);
+        }
+        WhenModal("dlgWaitForStop", [&](QWidget& dialog) {
+            auto& wait = static_cast<QProgressDialog&>(dialog);
+            waitText = wait.labelText().toStdString();
+            wait.cancel();
+        });
+        message = Next(*wizard);
+        caption = ShownCaption(*wizard);
+    });
+    EXPECT_EQ(ticked, 1);
+    EXPECT_EQ(waitText, "Reading the sample of the first table");
+    EXPECT_EQ(message, "Stopped by the user: the statement was cancelled.");
+    EXPECT_EQ(caption, "Open Source");
+    EXPECT_FALSE(TConnectionLease::Held(source.Connection()));
 }
 
 TEST_F(WizardWalk, TablesToTablesReplacesTheTableOfItsNameAndCreatesTheOther) {
