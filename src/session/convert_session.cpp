@@ -107,11 +107,14 @@ void TConvertSession::TakeOptions(TConvertSession& other) {
 }
 
 void TConvertSession::LoadFromFile(const std::string& fileName) {
-    auto loaded = LoadedCopy(fileName);
+    TakeLoaded(*LoadedCopy(fileName), fileName);
+}
+
+void TConvertSession::TakeLoaded(TConvertSession& loaded, const std::string& fileName) {
     // The conversion item points at the options about to go.
     convertItem_->SetSource(nullptr);
     convertItem_->SetDestination(nullptr);
-    TakeOptions(*loaded);
+    TakeOptions(loaded);
     TTaskSession::LoadFromFile(fileName);
 }
 

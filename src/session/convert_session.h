@@ -71,6 +71,10 @@ public:
     // A new session of the same kind and file setting, loaded from the file;
     // nothing is left when loading fails.
     std::unique_ptr<TConvertSession> LoadedCopy(const std::string& fileName) const;
+    // Becomes the session LoadedCopy read from the file: LoadFromFile in two
+    // steps, so that the reading (which reads the sources' samples) can run
+    // where the taking cannot. loaded keeps the options this one had.
+    void TakeLoaded(TConvertSession& loaded, const std::string& fileName);
 
 protected:
     void LoadOptions(const std::string& fileName) override;

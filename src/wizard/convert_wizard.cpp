@@ -15,12 +15,15 @@
 #include "session/source_set_options.h"
 #include "session/session_object_factory.h"
 #include "wizard/framework/convert_ui_package.h"
+#include "wizard/framework/session_save_load_agent.h"
+#include "wizard/framework/source_reading.h"
 #include "wizard/framework/summary_page.h"
 #include "wizard/framework/view_configuration.h"
 #include "wizard/framework/wizard_class_registry.h"
 #include "wizard/map/convert_misc.h"
 #include "wizard/run/convert_dlg.h"
 #include "wizard/run/run_packages.h"
+#include "wizard/session_manager.h"
 #include "workspace/qt_text.h"
 
 namespace tessaport {
@@ -33,6 +36,14 @@ TConvertWizard::TConvertWizard(const TWizardContext& context, std::unique_ptr<TC
     if (context_.sessionFactory == nullptr) throw TError("TConvertWizard: no session factory");
     // Everything the wizard makes works on the wizard's own type options.
     context_.typeOptions = typeOptions_.get();
+    // Only the databases and the main window, which outlive the wizard.
+    TWizardContext databases;
+    databases.sourceFactory = context_.sourceFactory;
+    databases.targetFactory = context_.targetFactory;
+    databases.mainWindow = context_.mainWindow;
+    manager_.ReadDatabases = [databases](const std::function<void()>& read) {
+        ReadFromSource(nullptr, databases, "Comparing the session with its file", read, true);
+    };
 }
 
 TConvertWizard::~TConvertWizard() {
@@ -200,7 +211,14 @@ void TConvertWizard::RunNew() {
 
 void TConvertWizard::ShowSessionFile(const std::string& fileName) {
     TLog::GetGlobalLogger().Debug("Load session file: " + fileName);
-    configuration_->LoadSession(fileName);
+    // Loading reads each source item's sample (a query runs whole), so it
+    // runs off the window's thread, with Stop; the pages show the session
+    // once it is read.
+    TConvertSessionSaveLoadAgent& agent = configuration_->SaveLoadAgent();
+    std::unique_ptr<TConvertSession> loaded;
+    ReadFromSource(context_.mainWindow, context_, "Reading the session " + fileName,
+                   [&agent, &loaded, &fileName] { loaded = agent.ReadSession(fileName); }, true);
+    agent.ShowLoaded(*loaded, fileName);
     OpenSummary();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace tessaport {
@@ -27,6 +29,12 @@ public:
     // The window the manager's dialogs belong to; the active window when
     // none is set.
     void SetParentWindow(QWidget* parent) { parent_ = parent; }
+
+    // Whether a session differs from its file is found by reading the file
+    // again, which reads the databases (each source item's sample): the
+    // wizard has that done off the window's thread. Runs the read here
+    // when not set.
+    std::function<void(const std::function<void()>& read)> ReadDatabases;
 
 private:
     QWidget* Parent() const;

@@ -11,13 +11,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
+#include "db/access/connection_lease.h"
 #include "db/access/db_access.h"
 #include "platform/ini_file.h"
 #include "platform/user_folders.h"
@@ -60,6 +63,25 @@ protected:
     }
     static bool Contains(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
+    }
+    // Query To Table of a count over the private source's BENCH.SMALL taken
+    // six times, into COUNTS: quick while SMALL holds its two rows, endless
+    // once GrowSmall has made it 128 rows.
+    std::string CountSessionFile() {
+        target_.Exec("CREATE TABLE COUNTS (N INTEGER)");
+        auto session = e2e::QueryToTable(
+            "select count(*) as N from BENCH.SMALL a, BENCH.SMALL b, BENCH.SMALL c, BENCH.SMALL d, BENCH.SMALL e, "
+            "BENCH.SMALL f",
+            "COUNTS", {"N"}, "Append");
+        session->MiscOptions().LogFile = target_.Path("count.log");
+        const std::string file = target_.Path("count.uld");
+        session->SaveToFile(file);
+        return file;
+    }
+    static void GrowSmall(e2e::TPrivateSource& source) {
+        for (int rows = 2; rows < 128; rows *= 2)
+            source.Connection().ExecSql("insert into BENCH.SMALL select ID + " + std::to_string(rows) +
+                                        " from BENCH.SMALL");
     }
 };
 
@@ -287,6 +309,67 @@ TEST_F(WizardRun, ClosingDuringARunAsksThenStopsItAndWaitsForIt) {
     EXPECT_GT(converted, 0);
     EXPECT_LT(converted, kLongRows);
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from ORDERS"), std::to_string(converted));
+}
+
+// A source that is slow to open (a query read whole before its first row)
+// is stopped while it opens: the run ends at once, before its first row,
+// and says it was stopped, not that it succeeded.
+TEST_F(WizardRun, StopWhileTheSourceOpensEndsTheRunBeforeItsFirstRow) {
+    e2e::TPrivateSource source("WIZOPEN", 10);
+    auto wizard = OnSummary("QueryToTable", CountSessionFile());
+    GrowSmall(source);
+
+    int ticks = 0;
+    bool stopped = false;
+    auto stoppedAt = std::chrono::steady_clock::now();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!wizard->Configuration().IsRunning() || stopped || ++ticks < 15) return;
+        stopped = true;
+        stoppedAt = std::chrono::steady_clock::now();
+        Click(wizard->RunPage(), "btnStop");
+    });
+    poll.start();
+    Click(wizard->SummaryPage(), "btnNext");
+    const auto ended = std::chrono::steady_clock::now();
+    poll.stop();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(ended - stoppedAt, std::chrono::seconds(1));
+    const std::string output = Output(*wizard);
+    EXPECT_TRUE(Contains(output, "Stopped\n")) << output;
+    // What Stop cancelled on the source says so.
+    EXPECT_TRUE(Contains(output, "Processing was cancelled.")) << output;
+    EXPECT_EQ(TotalRecords(output), 0) << output;
+    EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from COUNTS"), "0");
+    EXPECT_TRUE(HasLine(LogTexts(target_.Path("count.log")), "Stopped"));
+}
+
+// Closing a changed session compares it with its file, which reads the
+// source again: a source grown slow is read behind the wait dialog, whose
+// Stop leaves the session counted as changed, so the user is still asked.
+TEST_F(WizardRun, ClosingComparesTheSessionWithItsFileBehindStop) {
+    e2e::TPrivateSource source("WIZCOMPARE", 10);
+    auto wizard = OnSummary("QueryToTable", CountSessionFile());
+    GrowSmall(source);
+    e2e::TableDest(wizard->Session()).TableOptions.TableName = "OTHER";
+    wizard->RunPage().show();
+    bool waited = false;
+    auto stoppedAt = std::chrono::steady_clock::now();
+    WhenModal("dlgWaitForStop", [&](QWidget& dialog) {
+        waited = true;
+        stoppedAt = std::chrono::steady_clock::now();
+        static_cast<QProgressDialog&>(dialog).cancel();
+    });
+    const auto asked = AnswerNextMessageBox(QMessageBox::No);
+    Click(wizard->RunPage(), "btnClose");
+    EXPECT_TRUE(waited);
+    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(2));
+    EXPECT_TRUE(asked->shown);
+    EXPECT_EQ(asked->text, "Save changed session now?\n" + wizard->Session().GetCaption());
+    EXPECT_TRUE(wizard->Ended());
+    EXPECT_FALSE(TConnectionLease::Held(source.Connection()));
 }
 
 TEST_F(WizardRun, TablesToTablesShowsTheProgressOverTheTables) {

@@ -7,27 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <Qsci/qsciscintilla.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "db/access/connection_lease.h"
 #include "db/db_logon.h"
 #include "platform/name_value_list.h"
+#include "support/error_of.h"
 #include "support/pg_server.h"
 #include "support/temp_dir.h"
 #include "session/row_select_options.h"
@@ -361,6 +367,40 @@ TEST_F(WizardWalk, SimilarTablesIntoAnExistingTableTakeTheTickedTablesOnly) {
                       "select ID, LABEL from PARTS order by 1", "WIZSIMILAR");
 }
 
+// Next on the source-set page reads the first ticked table's sample: a view
+// that is slow to read is read behind the wait dialog, whose Stop keeps the
+// page and says why.
+TEST_F(WizardWalk, TheSlowFirstTableOfASetIsReadBehindStop) {
+    e2e::TPrivateSource source("WIZSLOWSET", 20,
+                               "create view BENCH.SLOW_V as select count(*) as N from BENCH.ORDERS a, BENCH.ORDERS b, "
+                               "BENCH.ORDERS c, BENCH.ORDERS d, BENCH.ORDERS e, BENCH.ORDERS f, BENCH.ORDERS g;\n");
+    auto wizard = RealWizard("TableSetToTable");
+    std::string waitText, message, caption;
+    int ticked = 0;
+    Walk(*wizard, [&] {
+        Choose(On<QComboBox>(*wizard, "cbbSourceSchema"), "BENCH");
+        On<QCheckBox>(*wizard, "chkShowViews").click();
+        auto& grid = On<QTableWidget>(*wizard, "grdTableList");
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const bool slow = grid.item(row, 1)->text() == "SLOW_V";
+            ticked += slow ? 1 : 0;
+            grid.item(row, 0)->setCheckState(slow ? Qt::Checked : Qt::Unchecked);
+        }
+        WhenModal("dlgWaitForStop", [&](QWidget& dialog) {
+            auto& wait = static_cast<QProgressDialog&>(dialog);
+            waitText = wait.labelText().toStdString();
+            wait.cancel();
+        });
+        message = Next(*wizard);
+        caption = ShownCaption(*wizard);
+    });
+    EXPECT_EQ(ticked, 1);
+    EXPECT_EQ(waitText, "Reading the sample of the first table");
+    EXPECT_EQ(message, "Stopped by the user: the statement was cancelled.");
+    EXPECT_EQ(caption, "Open Source");
+    EXPECT_FALSE(TConnectionLease::Held(source.Connection()));
+}
+
 TEST_F(WizardWalk, TablesToTablesReplacesTheTableOfItsNameAndCreatesTheOther) {
     target_.Exec("create table DEPARTMENTS (DEPT_NO TEXT, DEPT_NAME TEXT, MANAGER TEXT, BUDGET INTEGER)");
     target_.Exec("insert into DEPARTMENTS values ('X99', 'gone', NULL, 1)");
@@ -437,6 +477,73 @@ TEST_F(WizardWalk, AnUnchangedLoadedSessionRunsAndClosesWithoutAQuestion) {
         },
         true, file);
     EXPECT_EQ(question, "Save changed session now?\n" + file);
+}
+
+// Opening a session file reads its source's sample, which the summary
+// page's preview shows. A query that runs long is read off the window's
+// thread behind the wait dialog, which names the file and whose Stop ends
+// the read at once: the window's events go on meanwhile, and a stopped read
+// shows no page and leaves the connection free. A quick query opens on the
+// summary page with its preview filled.
+TEST_F(WizardWalk, ASessionFileIsReadBehindStopAndOpensOnItsPreview) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool slow;
+    };
+    const Case cases[] = {
+        {"slow",
+         "select count(*) as N from BENCH.ORDERS a, BENCH.ORDERS b, BENCH.ORDERS c, BENCH.ORDERS d, BENCH.ORDERS e",
+         true},
+        {"quick", "select EMP_NO as N from HR.EMPLOYEES order by EMP_NO", false},
+    };
+    target_.Exec("create table QUERIED (N TEXT)");
+    for (const Case& c : cases) {
+        const std::string file = target_.Path(std::string(c.name) + ".uld");
+        WriteWholeFile(file, "[Load]\r\nConvertType=QueryToTable\r\nSourceType=Query\r\nDestType=Table\r\nSql=" +
+                                 std::string(c.sql) + "\r\nDestTable=QUERIED\r\nLoadType=0\r\nDestFields=N;;;\r\n");
+        auto wizard = RealWizard("QueryToTable");
+        if (!c.slow) {
+            int rows = -1;
+            std::string first;
+            Walk(
+                *wizard,
+                [&] {
+                    QTableWidget& preview = On<QTableWidget>(*wizard, "grdPreview");
+                    rows = preview.rowCount();
+                    if (preview.item(0, 0) != nullptr) first = preview.item(0, 0)->text().toStdString();
+                    Shot(*wizard, "wizard_session_preview.png");
+                },
+                true, file);
+            EXPECT_EQ(rows, 8) << c.name;
+            EXPECT_EQ(first, "000010") << c.name;
+            continue;
+        }
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        std::string waitText;
+        int ticksWhileReading = 0;
+        auto stoppedAt = std::chrono::steady_clock::now();
+        WhenModal("dlgWaitForStop", [&](QWidget& dialog) {
+            auto& wait = static_cast<QProgressDialog&>(dialog);
+            waitText = wait.labelText().toStdString();
+            EXPECT_TRUE(SaveScreenshot(wait, "wizard_session_reading.png"));
+            ticksWhileReading = ticks;
+            stoppedAt = std::chrono::steady_clock::now();
+            wait.cancel();
+        });
+        const std::string error = ErrorOf([&] { wizard->ShowSessionFile(file); });
+        EXPECT_EQ(error, "Stopped by the user: the statement was cancelled.") << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1)) << c.name;
+        EXPECT_EQ(waitText, "Reading the session " + file) << c.name;
+        EXPECT_GT(ticksWhileReading, 0) << c.name;
+        EXPECT_EQ(Shown(*wizard), nullptr) << c.name;
+        EXPECT_FALSE(wizard->Ended()) << c.name;
+        EXPECT_FALSE(TConnectionLease::Held(logon_->GetConnection())) << c.name;
+        EXPECT_FALSE(TConnectionLease::Held(target_.Connection())) << c.name;
+    }
 }
 
 // The demo's session opens on its summary page and runs its tables in the

@@ -47,7 +47,16 @@ bool TConvertSessionSaveLoadAgent::SaveSession() {
 
 void TConvertSessionSaveLoadAgent::LoadSession(const std::string& fileName) {
     if (session_ == nullptr) throw TError("No session to load " + fileName + " into");
-    session_->LoadFromFile(fileName);
+    ShowLoaded(*session_->LoadedCopy(fileName), fileName);
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionSaveLoadAgent::ReadSession(const std::string& fileName) const {
+    if (session_ == nullptr) throw TError("No session to load " + fileName + " into");
+    return session_->LoadedCopy(fileName);
+}
+
+void TConvertSessionSaveLoadAgent::ShowLoaded(TConvertSession& loaded, const std::string& fileName) {
+    session_->TakeLoaded(loaded, fileName);
     if (OnOptionsReplaced) OnOptionsReplaced();
     mapper_.LoadAll();
     loadedFile_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tessaport {
@@ -28,6 +29,12 @@ public:
     bool SaveSession();
     // Loads the file into the session, then shows its values on the pages.
     void LoadSession(const std::string& fileName);
+    // The same in two steps: a new session read from the file, which reads
+    // the databases and touches neither the session nor the pages (so it
+    // may run on a worker), then, on the window's thread, the session
+    // becomes it and the pages show it.
+    std::unique_ptr<TConvertSession> ReadSession(const std::string& fileName) const;
+    void ShowLoaded(TConvertSession& loaded, const std::string& fileName);
 
     // Loading replaces the session's options objects: whoever holds them
     // must take the new ones before the pages are filled.

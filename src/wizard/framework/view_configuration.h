@@ -40,6 +40,7 @@ public:
     virtual void InitControllers();
 
     void LoadSession(const std::string& fileName) { agent_.LoadSession(fileName); }
+    TConvertSessionSaveLoadAgent& SaveLoadAgent() { return agent_; }
     void SaveAll() { mapper_.SaveAll(); }
     bool SaveSession() { return agent_.SaveSession(); }
     bool CanClose() { return agent_.CanClose(); }

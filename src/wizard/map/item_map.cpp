@@ -24,6 +24,7 @@
 #include "session/item_map_options.h"
 #include "session/session_object_factory.h"
 #include "session/source_set_options.h"
+#include "wizard/framework/source_reading.h"
 #include "wizard/framework/wizard_class_registry.h"
 #include "wizard/framework/wizard_context.h"
 #include "wizard/map/fields_mapper.h"
@@ -407,7 +408,9 @@ TTableItemMapDestColumnOptions& TTableItemMapFiledsConfigColumnController::Store
 void TTableItemMapFiledsConfigColumnController::SelectRow(int row) {
     const std::string source = Rows().Source(row);
     TNItemSourceSetOptions& sources = SourceSet();
-    sources.SelectItem(sources.IndexOf(source));
+    const int index = sources.IndexOf(source);
+    ReadFromSource(&Rows().Grid(), Context(), "Reading the sample of " + source,
+                   [&sources, index] { sources.SelectItem(index); });
     TDestSetOptions* dests = MapOptions().DestSet();
     if (dests == nullptr) throw TError("The table map has no set of destination tables.");
     dests->SelectItem(Rows().Dest(row));

@@ -15,7 +15,7 @@
 #include "wizard/framework/wizard_class_registry.h"
 #include "wizard/framework/area_parts.h"
 #include "wizard/framework/page_events.h"
-#include "workspace/sql/statement_runner.h"
+#include "wizard/framework/source_reading.h"
 
 namespace tessaport {
 
@@ -108,16 +108,9 @@ TSourceOptions& TSourceItemController::SourceOptions() const {
 }
 
 bool TSourceItemController::RefreshSample(QWidget* focus) {
+    // The sample (a query runs whole, with its count) can take long.
     const bool read = RunShowingFailure(focus, [this, focus] {
-        TDBObjectFactory* factory = Context().sourceFactory;
-        if (factory == nullptr || !factory->GetLogon().HasConnection()) {
-            SourceOptions().AfterLoad();
-            return;
-        }
-        // The sample (a query runs whole, with its count) can take long: it
-        // is read off the window's thread, with Stop.
-        RunBehindStop(focus, factory->GetConnection(), "the wizard", "Reading the source sample",
-                      [this](const std::atomic<bool>&) { SourceOptions().AfterLoad(); });
+        ReadFromSource(focus, Context(), "Reading the source sample", [this] { SourceOptions().AfterLoad(); });
     });
     // What a failed read left behind is no sample.
     if (!read) {
@@ -372,7 +365,7 @@ void TSchemaChoiceController::LoadSessionOptions() {
 // ---- TNItemSourceSetController
 
 TNItemSourceSetController::TNItemSourceSetController(const TWizardContext& context)
-    : choice_(NewSourcePartController(context, SourceItemType(context), "SourceSetChoiceController")) {
+    : context_(context), choice_(NewSourcePartController(context, SourceItemType(context), "SourceSetChoiceController")) {
     AddSubController(*choice_);
 }
 
@@ -401,7 +394,7 @@ void TNItemSourceSetController::CollectSelection() {
     choice_->SaveSessionOptions();
     if (auto* set = OptionsAs<TNItemSourceSetOptions>(Options(), "TNItemSourceSetOptions");
         set != nullptr && set->GetItemCount() > 0)
-        set->SelectItem(0);
+        ReadFromSource(nullptr, context_, "Reading the sample of the first table", [set] { set->SelectItem(0); });
     NotifyChanged(nullptr);
 }
 

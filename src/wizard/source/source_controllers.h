@@ -210,6 +210,7 @@ public:
     TDataConvertController& Choice() { return *choice_; }
 
 private:
+    TWizardContext context_;
     std::unique_ptr<TDataConvertController> choice_;
 };
 

@@ -1,27 +1,17 @@
 #include "workspace/sql/sql_form.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QFontDialog>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimer>
-#include <QToolBar>
 
 #include <Qsci/qsciscintilla.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "db/access/connection_lease.h"
 #include "db/access/db_access.h"
@@ -33,23 +23,15 @@
 #include "workspace/qt_text.h"
 #include "workspace/sql/defined_values_parser.h"
 #include "workspace/sql/pan_db_grid.h"
+#include "workspace/sql/sql_grid_commands.h"
 #include "workspace/sql/sql_editor.h"
-#include "workspace/sql/sql_mru_list.h"
+#include "workspace/sql/sql_record_navigator.h"
 #include "workspace/sql/sql_result_model.h"
 #include "workspace/sql/sql_row_writer.h"
+#include "workspace/sql/sql_run_work.h"
 #include "workspace/sql/statement_runner.h"
-#include "workspace/sql/text_viewer_form.h"
 
 namespace tessaport {
-
-// What a run on the worker thread hands back to the window.
-struct TSqlRunResult {
-    std::unique_ptr<TDBStatement> statement;
-    int64_t recordCount = -1;
-    bool counting = false;
-    std::string error;
-    bool stopped = false;
-};
 
 namespace {
 
@@ -60,16 +42,9 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// A count that the database cannot compute leaves the result without one.
-bool IsCountFailure(const std::string& message) {
-    const std::string trimmed = Trim(message);
-    return StartsWith(trimmed, "23") || StartsWith(trimmed, "Cannot access field 'count(*)' as type Integer");
-}
-
 QString Seconds(qint64 milliseconds) {
     return QString::number(static_cast<double>(milliseconds) / 1000.0);
 }
-
 
 }  // namespace
 
@@ -77,10 +52,9 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TSqlForm>()),
       factory_(&factory),
-      mruList_(std::make_unique<TSqlMruList>()),
-      textViewer_(std::make_unique<TTextViewerForm>(this)),
       runner_(std::make_unique<TStatementRunner>()) {
     ui_->setupUi(this);
+    file_ = std::make_unique<TSqlFileKeeper>(*this, *ui_->edtSql);
     SetupSqlEditor(*ui_->edtSql);
     ui_->edtSql->setMinimumHeight(150);
     ui_->splMain->setSizes({150, 280});
@@ -106,7 +80,7 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
     save->setShortcut(QKeySequence::Save);
     save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(save);
-    connect(save, &QAction::triggered, this, &TSqlForm::tbSaveClick);
+    connect(save, &QAction::triggered, this, [this] { file_->SaveChosen(); });
     status_ = new QLabel(ui_->SqlStatusBar);
     status_->setObjectName("pnlStatus");
     fetched_ = new QLabel(ui_->SqlStatusBar);
@@ -115,31 +89,32 @@ TSqlForm::TSqlForm(TDBObjectFactory& factory, QWidget* parent)
     ui_->SqlStatusBar->addPermanentWidget(fetched_);
     ui_->SqlStatusBar->setSizeGripEnabled(false);
 
-    ui_->SqlGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ui_->SqlGrid->addActions({ui_->Font1, ui_->actCopyGrid, ui_->actPasteGrid});
-    BuildNavigator();
+    new TSqlGridCommands(*this, *ui_->SqlGrid, {ui_->actCopyGrid, ui_->actPasteGrid, ui_->Font1, ui_->actStop},
+                         {[this] { return model_.get(); }, [this] { return Running(); }, [this] { UpdateFetched(); }});
+    navigator_ = new TSqlRecordNavigator(
+        *this, *ui_->dbnvgr1, *ui_->SqlGrid,
+        {[this] { return model_.get(); },
+         [this] { return editSource_.Editable() ? std::string(kEditNeedsOneKeyedTable) : editSource_.refusal; },
+         [this] { return Running(); }, [this]() -> TDBConnection& { return factory_->GetConnection(); },
+         [this] {
+             if (!lastSql_.empty()) Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
+         },
+         [this] { UpdateFetched(); }});
     ShowGrid(false);
     UpdateNavigator();
 
-    connect(ui_->tbLoad, &QToolButton::clicked, this, &TSqlForm::tbLoadClick);
-    connect(ui_->tbSave, &QToolButton::clicked, this, &TSqlForm::tbSaveClick);
+    connect(ui_->tbLoad, &QToolButton::clicked, this, [this] { file_->LoadChosen(); });
+    connect(ui_->tbSave, &QToolButton::clicked, this, [this] { file_->SaveChosen(); });
     connect(ui_->actClear, &QAction::triggered, this, [this] { ui_->edtSql->clear(); });
     connect(ui_->actRunSql, &QAction::triggered, this, &TSqlForm::actRunSqlExecute);
     connect(ui_->actStop, &QAction::triggered, this, &TSqlForm::actStopExecute);
     connect(ui_->btnWrap, &QToolButton::toggled, this, [this](bool down) {
         ui_->edtSql->setWrapMode(down ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     });
-    connect(ui_->actCopyGrid, &QAction::triggered, this, &TSqlForm::actCopyGridExecute);
-    connect(ui_->actPasteGrid, &QAction::triggered, this, &TSqlForm::actPasteGridExecute);
-    connect(ui_->Font1, &QAction::triggered, this, &TSqlForm::Font1Click);
-    connect(ui_->SqlGrid, &QTableView::clicked, this, &TSqlForm::SqlGridCellClick);
     connect(ui_->SqlGrid, &TPanDBGrid::FetchProgress, this, &TSqlForm::UpdateFetched);
     // Reading the rest of a result (Ctrl+End, copying) can be stopped.
     connect(ui_->SqlGrid, &TPanDBGrid::FetchingChanged, this,
             [this](bool fetching) { ui_->actStop->setEnabled(fetching || Running()); });
-    // Ctrl+C in the grid copies as the grid's Copy does.
-    ui_->actCopyGrid->setShortcut(QKeySequence::Copy);
-    ui_->actCopyGrid->setShortcutContext(Qt::WidgetShortcut);
     resize(624, 442);
 }
 
@@ -170,144 +145,16 @@ TPanDBGrid& TSqlForm::Grid() {
     return *ui_->SqlGrid;
 }
 
-void TSqlForm::BuildNavigator() {
-    QToolBar& bar = *ui_->dbnvgr1;
-    bar.setIconSize(QSize(16, 16));
-    auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        QAction* action = bar.addAction(style()->standardIcon(icon), hint);
-        action->setObjectName(name);
-        action->setToolTip(hint);
-        return action;
-    };
-    connect(add("nbFirst", tr("First record"), QStyle::SP_MediaSkipBackward), &QAction::triggered, this,
-            [this] { MoveTo(0); });
-    connect(add("nbPrior", tr("Prior record"), QStyle::SP_MediaSeekBackward), &QAction::triggered, this,
-            [this] { MoveTo(ui_->SqlGrid->currentIndex().row() - 1); });
-    connect(add("nbNext", tr("Next record"), QStyle::SP_MediaSeekForward), &QAction::triggered, this,
-            [this] { MoveTo(ui_->SqlGrid->currentIndex().row() + 1); });
-    connect(add("nbLast", tr("Last record"), QStyle::SP_MediaSkipForward), &QAction::triggered, this, [this] {
-        if (model_ != nullptr && ui_->SqlGrid->FetchAll()) MoveTo(model_->rowCount() - 1);
-    });
-    nbInsert_ = add("nbInsert", tr("Insert record"), QStyle::SP_FileDialogNewFolder);
-    nbDelete_ = add("nbDelete", tr("Delete record"), QStyle::SP_TrashIcon);
-    nbEdit_ = add("nbEdit", tr("Edit record"), QStyle::SP_FileDialogDetailedView);
-    nbPost_ = add("nbPost", tr("Post edit"), QStyle::SP_DialogApplyButton);
-    nbCancel_ = add("nbCancel", tr("Cancel edit"), QStyle::SP_DialogCancelButton);
-    connect(nbInsert_, &QAction::triggered, this, &TSqlForm::InsertRecord);
-    connect(nbDelete_, &QAction::triggered, this, &TSqlForm::DeleteRecord);
-    connect(nbEdit_, &QAction::triggered, this, &TSqlForm::EditRecord);
-    connect(nbPost_, &QAction::triggered, this, &TSqlForm::PostEdits);
-    connect(nbCancel_, &QAction::triggered, this, &TSqlForm::CancelEdits);
-    connect(add("nbRefresh", tr("Refresh data"), QStyle::SP_BrowserReload), &QAction::triggered, this, [this] {
-        // A row being edited is written before the result is read again.
-        if (Running() || lastSql_.empty() || !PostEdits()) return;
-        Execute(lastSql_, model_ != nullptr && model_->RecordCount() >= 0);
-    });
-}
-
 void TSqlForm::UpdateNavigator() {
-    const bool editable = model_ != nullptr && model_->Editable();
-    const bool idle = !Running();
-    const bool browsing = editable && model_->EditState() == TSqlResultModel::TEditState::Browse;
-    const bool onRow = model_ != nullptr && ui_->SqlGrid->currentIndex().isValid();
-    nbInsert_->setEnabled(idle && browsing);
-    nbEdit_->setEnabled(idle && browsing && onRow);
-    nbDelete_->setEnabled(idle && editable && onRow);
-    nbPost_->setEnabled(idle && editable && !browsing);
-    nbCancel_->setEnabled(idle && editable && !browsing);
-    const QString refusal = ToQt(editSource_.Editable() ? std::string(kEditNeedsOneKeyedTable) : editSource_.refusal);
-    for (auto [action, hint] : {std::pair{nbInsert_, tr("Insert record")}, std::pair{nbDelete_, tr("Delete record")},
-                                std::pair{nbEdit_, tr("Edit record")}, std::pair{nbPost_, tr("Post edit")},
-                                std::pair{nbCancel_, tr("Cancel edit")}})
-        action->setToolTip(editable ? hint : refusal);
-}
-
-bool TSqlForm::CanWrite() {
-    TDBConnection& connection = factory_->GetConnection();
-    if (!Running() && !ui_->SqlGrid->Fetching() && !TConnectionLease::BusyForOthers(connection)) return true;
-    QMessageBox::critical(this, tr("Tessaport"),
-                          ToQt(Running() ? "The statement of this window is still running."
-                                         : TConnectionLease::BusyText(connection)));
-    return false;
-}
-
-void TSqlForm::EditRecord() {
-    if (model_ == nullptr || !model_->Editable() || !ui_->SqlGrid->currentIndex().isValid()) return;
-    model_->Edit(ui_->SqlGrid->currentIndex().row());
-    ui_->SqlGrid->edit(ui_->SqlGrid->currentIndex());
-}
-
-void TSqlForm::InsertRecord() {
-    if (model_ == nullptr || !model_->Editable() || !PostEdits()) return;
-    // The new row comes before the current one, or first in an empty result.
-    const int row = std::max(0, ui_->SqlGrid->currentIndex().row());
-    model_->Insert(row);
-    const QModelIndex cell = model_->index(row, std::max(0, ui_->SqlGrid->currentIndex().column()));
-    ui_->SqlGrid->setCurrentIndex(cell);
-    ui_->SqlGrid->edit(cell);
-    UpdateNavigator();
-}
-
-void TSqlForm::DeleteRecord() {
-    if (model_ == nullptr || !model_->Editable() || !ui_->SqlGrid->currentIndex().isValid()) return;
-    if (QMessageBox::question(this, tr("Confirm"), tr("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel,
-                              QMessageBox::Cancel) != QMessageBox::Ok)
-        return;
-    ui_->SqlGrid->CloseCellEditor(false);
-    if (!CanWrite()) return;
-    try {
-        model_->Delete(ui_->SqlGrid->currentIndex().row());
-    } catch (const std::exception& error) {
-        QMessageBox::critical(this, tr("Tessaport"), ToQt(error.what()));
-    }
-    UpdateFetched();
-    UpdateNavigator();
-}
-
-void TSqlForm::CancelEdits() {
-    if (model_ == nullptr) return;
-    ui_->SqlGrid->CloseCellEditor(false);
-    model_->Cancel();
-    UpdateNavigator();
-}
-
-bool TSqlForm::PostEdits() {
-    if (model_ == nullptr) return true;
-    ui_->SqlGrid->CloseCellEditor(true);
-    if (model_->EditState() == TSqlResultModel::TEditState::Browse) return true;
-    if (!CanWrite()) return false;
-    bool written = true;
-    try {
-        model_->Post();
-    } catch (const std::exception& error) {
-        written = false;
-        QMessageBox::critical(this, tr("Tessaport"), ToQt(error.what()));
-    }
-    UpdateFetched();
-    UpdateNavigator();
-    return written;
-}
-
-void TSqlForm::MoveTo(int row) {
-    if (model_ == nullptr || model_->rowCount() == 0) return;
-    while (row >= model_->rowCount() && model_->canFetchMore()) model_->fetchMore();
-    row = std::clamp(row, 0, model_->rowCount() - 1);
-    ui_->SqlGrid->setCurrentIndex(model_->index(row, std::max(0, ui_->SqlGrid->currentIndex().column())));
-    UpdateFetched();
+    navigator_->Update();
 }
 
 void TSqlForm::LoadSqlFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    SetSqlText(text.str());
-    filePath_ = path;
+    file_->Load(path);
 }
 
 void TSqlForm::SetSqlText(const std::string& text) {
-    ui_->edtSql->setText(ToQt(text));
-    // Text put in by the program (a file, a table's query) is not the user's.
-    ui_->edtSql->setModified(false);
+    file_->SetText(text);
 }
 
 std::string TSqlForm::SqlText() const {
@@ -440,66 +287,23 @@ void TSqlForm::Execute(const std::string& sql, bool countRecords) {
     auto result = std::make_shared<TSqlRunResult>();
     result->counting = counting;
     const std::string shown = text;
-    auto work = [this, &connection, result, text = std::move(text), query, counting](const std::atomic<bool>& stop) {
-        try {
-            result->statement = connection.CreateStatement();
-            TDBStatement& statement = *result->statement;
-            statement.SetOption("FetchAll", "False");
-            statement.SetFetchRows(TSqlResultModel::kFetchBlock);
-            statement.SetQueryRecCount(counting);
-            if (query) {
-                statement.SetSql(text);
-                statement.Execute();
-            } else {
-                TDBScript script(connection);
-                script.SetSql(text);
-                script.SetDataSet(&statement);
-                script.SetErrorHandler([this, &stop](const std::string& failed, const std::string& message) {
-                    if (stop) return TScriptErrorAction::Fail;
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, failed, message] {
-                            AddInfoLine(ToQt(message));
-                            AddInfoLine(ToQt("Statement: " + failed));
-                            AddInfoLine(QString());
-                            SetInfoColour(Qt::red);
-                        },
-                        Qt::QueuedConnection);
-                    return TScriptErrorAction::Continue;
-                });
-                int64_t total = 0;
-                script.SetStatementDone([this, &total](const std::string&, TDBStatement& done) {
-                    if (done.Active() || done.RowsAffected() <= 0) return;
-                    total += done.RowsAffected();
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, total] {
-                            totalAffected_ = total;
-                            if (total % 1000 != 0) return;
-                            // The progress line replaces the first line only: the
-                            // messages of failed statements below it stay.
-                            QTextCursor cursor(ui_->memInfo->document()->firstBlock());
-                            cursor.select(QTextCursor::BlockUnderCursor);
-                            cursor.insertText(tr("Executing... %1 Affected").arg(total));
-                        },
-                        Qt::QueuedConnection);
-                });
-                script.Execute();
-            }
-            // A script's last statement may leave a result as well.
-            if (counting && statement.Active()) {
-                try {
-                    result->recordCount = statement.RecordCount();
-                } catch (const std::exception& e) {
-                    if (stop || !IsCountFailure(e.what())) throw;
-                    result->counting = false;
-                }
-            }
-        } catch (const std::exception& e) {
-            result->error = e.what();
-        }
-        result->stopped = stop;
+    TSqlRunReports reports;
+    reports.failed = [this](const std::string& failed, const std::string& message) {
+        AddInfoLine(ToQt(message));
+        AddInfoLine(ToQt("Statement: " + failed));
+        AddInfoLine(QString());
+        SetInfoColour(Qt::red);
     };
+    reports.affected = [this](int64_t total) {
+        totalAffected_ = total;
+        if (total % 1000 != 0) return;
+        // The progress line replaces the first line only: the messages of
+        // failed statements below it stay.
+        QTextCursor cursor(ui_->memInfo->document()->firstBlock());
+        cursor.select(QTextCursor::BlockUnderCursor);
+        cursor.insertText(tr("Executing... %1 Affected").arg(total));
+    };
+    auto work = SqlRunWork(*this, connection, std::move(text), query, counting, result, std::move(reports));
     std::string busy;
     disconnect(runner_.get(), &TStatementRunner::Finished, this, nullptr);
     connect(runner_.get(), &TStatementRunner::Finished, this, [this, result] { Finished(result); });
@@ -554,7 +358,7 @@ void TSqlForm::Finished(const std::shared_ptr<TSqlRunResult>& result) {
                 [this](const QModelIndex& now, const QModelIndex& before) {
                     if (model_ != nullptr && model_->EditState() != TSqlResultModel::TEditState::Browse &&
                         before.row() == model_->EditRow() && now.row() != before.row())
-                        QMetaObject::invokeMethod(this, [this] { PostEdits(); }, Qt::QueuedConnection);
+                        QMetaObject::invokeMethod(this, [this] { navigator_->PostEdits(); }, Qt::QueuedConnection);
                     UpdateNavigator();
                 });
         model_->fetchMore();
@@ -608,38 +412,8 @@ void TSqlForm::DiscardChanges() {
     ui_->edtSql->setModified(false);
 }
 
-bool TSqlForm::AskToSaveSql() {
-    if (!ui_->edtSql->isModified() || ui_->edtSql->text().trimmed().isEmpty()) return true;
-    const QString caption = parentWidget() != nullptr ? parentWidget()->windowTitle() : windowTitle();
-    const auto answer =
-        QMessageBox::question(this, tr("Tessaport"), tr("Save the changed SQL of \"%1\"?").arg(caption),
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape) return false;
-    if (answer == QMessageBox::Yes) {
-        const std::string path = filePath_.empty() ? ChooseSqlFile(this, true) : filePath_;
-        if (path.empty() || !SaveSqlFile(path)) return false;
-    }
-    ui_->edtSql->setModified(false);
-    return true;
-}
-
-bool TSqlForm::SaveSqlFile(const std::string& path) {
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << SqlText();
-        if (!file) {
-            QMessageBox::critical(this, tr("Tessaport"), ToQt("Cannot write " + path));
-            return false;
-        }
-    }
-    mruList_->AddFile(path);
-    filePath_ = path;
-    ui_->edtSql->setModified(false);
-    return true;
-}
-
 void TSqlForm::closeEvent(QCloseEvent* event) {
-    if (!AskToSaveSql()) {
+    if (!file_->AskToSave()) {
         event->ignore();
         return;
     }
@@ -660,80 +434,6 @@ void TSqlForm::closeEvent(QCloseEvent* event) {
     }
     CloseResult();
     QWidget::closeEvent(event);
-}
-
-std::string ChooseSqlFile(QWidget* parent, bool forSaving) {
-    QFileDialog dialog(parent);
-    dialog.setObjectName(forSaving ? "dlgSaveSql" : "dlgOpenSql");
-    if (forSaving)
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-    else
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix("sql");
-    dialog.setNameFilter(QStringLiteral("Sql file (*.sql)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return FromQt(dialog.selectedFiles().first());
-}
-
-void TSqlForm::tbLoadClick() {
-    const std::string path = ChooseSqlFile(this, false);
-    if (path.empty()) return;
-    LoadSqlFile(path);
-    mruList_->AddFile(path);
-}
-
-void TSqlForm::tbSaveClick() {
-    if (ui_->edtSql->text().isEmpty()) return;
-    const std::string path = ChooseSqlFile(this, true);
-    if (path.empty() || !SaveSqlFile(path)) return;
-    QMessageBox::information(this, tr("Tessaport"), ToQt("Sql File \"" + path + "\" Saved"));
-}
-
-void TSqlForm::actCopyGridExecute() {
-    if (model_ == nullptr || model_->rowCount() == 0) return;
-    const QModelIndex current = ui_->SqlGrid->currentIndex();
-    ui_->SqlGrid->viewport()->setCursor(Qt::WaitCursor);
-    ui_->actStop->setEnabled(true);
-    const std::string text = ui_->SqlGrid->CopyText();
-    ui_->actStop->setEnabled(Running());
-    ui_->SqlGrid->viewport()->unsetCursor();
-    if (current.isValid()) ui_->SqlGrid->setCurrentIndex(current);
-    UpdateFetched();
-    if (!text.empty() || ui_->SqlGrid->SelectOptions().mode == TGridSelectMode::Cell)
-        QApplication::clipboard()->setText(ToQt(text));
-}
-
-void TSqlForm::actPasteGridExecute() {
-    const QString text = QApplication::clipboard()->text();
-    if (ui_->SqlGrid->PasteIntoEditor(text)) return;
-    // Without an open cell editor the text goes to the selected field of the
-    // row being edited or inserted.
-    const QModelIndex cell = ui_->SqlGrid->currentIndex();
-    if (model_ != nullptr && model_->EditState() != TSqlResultModel::TEditState::Browse &&
-        cell.row() == model_->EditRow() && model_->setData(cell, text))
-        return;
-    QMessageBox::critical(this, tr("Tessaport"), tr("No row is being edited or inserted."));
-}
-
-void TSqlForm::Font1Click() {
-    bool chosen = false;
-    const QFont font = QFontDialog::getFont(&chosen, ui_->SqlGrid->font(), this);
-    if (chosen) ui_->SqlGrid->setFont(font);
-}
-
-void TSqlForm::SqlGridCellClick(const QModelIndex& index) {
-    if (model_ == nullptr || !index.isValid()) return;
-    const TFieldType kind = model_->Field(index.column()).kind;
-    std::string text;
-    if (IsTextBlob(kind))
-        text = model_->Text(index.row(), index.column());
-    else if (IsBinaryBlob(kind))
-        text = TSqlResultModel::Hex(model_->Text(index.row(), index.column()));
-    else
-        return;
-    textViewer_->SetText(ToQt(text));
-    textViewer_->move(window()->geometry().center() - textViewer_->rect().center());
-    textViewer_->exec();
 }
 
 }  // namespace tessaport

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "workspace/sql/sql_edit_source.h"
+#include "workspace/sql/sql_file_keeper.h"
 
 namespace Ui {
 class TSqlForm;
@@ -22,10 +23,9 @@ namespace tessaport {
 class TDBObjectFactory;
 class TDBStatement;
 class TPanDBGrid;
-class TSqlMruList;
+class TSqlRecordNavigator;
 class TSqlResultModel;
 class TStatementRunner;
-class TTextViewerForm;
 struct TSqlRunResult;
 
 // The window in which the user types and runs SQL on one database: a query
@@ -75,55 +75,21 @@ private:
     void AddInfoLine(const QString& line);
     void UpdateFetched();
     std::string AskValue(const std::string& name);
-    void tbLoadClick();
-    void tbSaveClick();
-    // Offers to save SQL the user changed; false when the user cancels or
-    // the save does not happen.
-    bool AskToSaveSql();
-    // Writes the editor's text; false (the user told why) when it cannot.
-    bool SaveSqlFile(const std::string& path);
-    void actCopyGridExecute();
-    void actPasteGridExecute();
-    void Font1Click();
-    void SqlGridCellClick(const QModelIndex& index);
-    void BuildNavigator();
-    void MoveTo(int row);
-    // The navigator's edit commands follow the result and its edit state;
-    // for a result that cannot be edited their hints say why.
     void UpdateNavigator();
-    // Whether the connection is free for a write now; says why not.
-    bool CanWrite();
-    void EditRecord();
-    void InsertRecord();
-    void DeleteRecord();
-    void CancelEdits();
-    // Writes the row being edited or inserted; false (with the database's
-    // message shown) when it was refused.
-    bool PostEdits();
 
     std::unique_ptr<Ui::TSqlForm> ui_;
     TDBObjectFactory* factory_;
-    std::unique_ptr<TSqlMruList> mruList_;
-    std::unique_ptr<TTextViewerForm> textViewer_;
+    std::unique_ptr<TSqlFileKeeper> file_;
     std::unique_ptr<TDBStatement> statement_;
     std::unique_ptr<TSqlResultModel> model_;
     QLabel* status_ = nullptr;
     QLabel* fetched_ = nullptr;
+    TSqlRecordNavigator* navigator_ = nullptr;
     std::unique_ptr<TStatementRunner> runner_;
     int64_t totalAffected_ = 0;
     QElapsedTimer elapsed_;
     std::string lastSql_;
-    // The file the SQL was loaded from or last saved to.
-    std::string filePath_;
     TSqlEditSource editSource_;
-    QAction* nbInsert_ = nullptr;
-    QAction* nbDelete_ = nullptr;
-    QAction* nbEdit_ = nullptr;
-    QAction* nbPost_ = nullptr;
-    QAction* nbCancel_ = nullptr;
 };
-
-// The open or save dialog for SQL files; empty when cancelled.
-std::string ChooseSqlFile(QWidget* parent, bool forSaving);
 
 }  // namespace tessaport
