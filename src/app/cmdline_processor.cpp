@@ -301,6 +301,9 @@ bool TDBConvertCmdLineProcessor::CreateBatchFile() {
     options.SessionFile = sessionFile_;
     options.LogFile = LogFile();
     options.BatchFile = batchFile_;
+    // The scheduled run verifies as this command line asked.
+    const std::string verify = Param("verify");
+    if (!verify.empty()) options.MoreArguments.push_back("verify=" + LowerCase(verify));
     if (!options.ValidateBatch()) {
         Logger().Error(options.Message);
         // Without a log file the message would reach no one.
@@ -335,8 +338,9 @@ std::string UsageText(const std::string& programName) {
            "What to run (the first given wins):\n"
            "  batchfile=FILE        log on, then write the logons into the session file's\n"
            "                        [SourceDB] and [TargetDB] sections and FILE, a shell\n"
-           "                        script that runs session= with logfile= unattended\n"
-           "                        (for cron); the session is not run now\n"
+           "                        script that runs session= with logfile= (and\n"
+           "                        verify=, when given) unattended (for cron); the\n"
+           "                        session is not run now\n"
            "  workspace=FILE        run every session file listed in FILE, one per line\n"
            "  session=FILE          run one session file (.uld, .ulq, .ula, .uls); without\n"
            "                        database parameters its [SourceDB] and [TargetDB]\n"

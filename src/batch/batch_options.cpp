@@ -80,8 +80,11 @@ bool TBatchOptions::ValidateBatch() {
 }
 
 std::string TBatchOptions::BatchFileText() const {
-    return "#!/bin/sh\n" + ShellQuote(programPath_) + "  " + ShellQuote(ParameterName + "=" + AbsolutePath(SessionFile)) +
-           " " + ShellQuote("logfile=" + AbsolutePath(LogFile)) + "\n";
+    std::string text = "#!/bin/sh\n" + ShellQuote(programPath_) + "  " +
+                       ShellQuote(ParameterName + "=" + AbsolutePath(SessionFile)) + " " +
+                       ShellQuote("logfile=" + AbsolutePath(LogFile));
+    for (const std::string& argument : MoreArguments) text += " " + ShellQuote(argument);
+    return text + "\n";
 }
 
 void TBatchOptions::WriteBatchFile() const {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaport {
 
@@ -23,6 +24,9 @@ public:
     std::string LogFile;
     std::string BatchFile;
     std::string Message;  // why the last ValidateBatch failed
+    // Further "name=value" arguments the run needs (verify=1), written after
+    // the log file in this order.
+    std::vector<std::string> MoreArguments;
 
     // ---- virtual operations, in slot order
     // Sets Message and returns false at the first failing check: each file
@@ -37,7 +41,8 @@ public:
     void SetProgramPath(std::string path) { programPath_ = std::move(path); }
 
     // The full text of the batch file: "#!/bin/sh", then the command line
-    // (program, two blanks, "session=...", a blank, "logfile=..."), each
+    // (program, two blanks, "session=...", a blank, "logfile=...", then a
+    // blank and each of MoreArguments), each
     // argument quoted for the shell, then a line break. The session and log
     // file are made absolute against the current folder, since a scheduled
     // run starts elsewhere.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "db/access/sqlite_exact_functions.h"
 #include "platform/strings.h"
 #include "values/exact_decimal.h"
 
@@ -58,25 +59,6 @@ TFingerprintKind FingerprintKindOf(TFieldType kind) {
     }
 }
 
-int FingerprintWidth(TFingerprintKind kind) {
-    switch (kind) {
-        case TFingerprintKind::Integer:
-        case TFingerprintKind::Decimal:
-        case TFingerprintKind::Float:
-        case TFingerprintKind::Text:
-        case TFingerprintKind::FixedText:
-            return 4;
-        case TFingerprintKind::Date:
-            return 3;
-        case TFingerprintKind::LongText:
-        case TFingerprintKind::Bytes:
-            return 2;
-        case TFingerprintKind::Other:
-            return 1;
-    }
-    return 1;
-}
-
 std::string SourceAggregates(TFingerprintKind kind, const std::string& c) {
     const std::string count = "COUNT(" + c + ")";
     const std::string extremes = ", MIN(" + c + "), MAX(" + c + ")";
@@ -104,18 +86,16 @@ std::string SourceAggregates(TFingerprintKind kind, const std::string& c) {
 std::string TargetAggregates(TFingerprintKind kind, const std::string& c) {
     const std::string count = "count(" + c + ")";
     switch (kind) {
+        // Count, sum, minimum and maximum in one pass, each value read once.
         case TFingerprintKind::Integer:
         case TFingerprintKind::Decimal:
-        case TFingerprintKind::Float:
-            return count + ", tessaport_exact_sum(" + c + "), tessaport_exact_min(" + c + "), tessaport_exact_max(" +
-                   c + ")";
-        // length() counts the characters of a text; a value the column's
-        // affinity turned into a number counts the characters of its text.
-        case TFingerprintKind::Text: return count + ", sum(length(" + c + ")), min(" + c + "), max(" + c + ")";
-        case TFingerprintKind::FixedText:
-            return count + ", sum(length(rtrim(" + c + ", ' '))), min(rtrim(" + c + ", ' ')), max(rtrim(" + c +
-                   ", ' '))";
-        case TFingerprintKind::LongText: return count + ", sum(length(" + c + "))";
+        case TFingerprintKind::Float: return "tessaport_number_print(" + c + ")";
+        // A value the column's affinity turned into a number counts the
+        // characters of its text.
+        case TFingerprintKind::Text:
+            return count + ", tessaport_text_length(" + c + "), min(" + c + "), max(" + c + ")";
+        case TFingerprintKind::FixedText: return "tessaport_trimmed_text_print(" + c + ")";
+        case TFingerprintKind::LongText: return count + ", tessaport_text_length(" + c + ")";
         case TFingerprintKind::Date: return count + ", min(" + c + "), max(" + c + ")";
         case TFingerprintKind::Bytes: return count + ", sum(length(cast(" + c + " as blob)))";
         case TFingerprintKind::Other: return count;
@@ -123,32 +103,75 @@ std::string TargetAggregates(TFingerprintKind kind, const std::string& c) {
     return count;
 }
 
-TColumnFingerprint FingerprintFrom(TFingerprintKind kind, const std::vector<TSqlValue>& values, size_t first) {
+namespace {
+
+// The next n values of a row (NULL past its end).
+std::vector<TSqlValue> Take(const std::vector<TSqlValue>& values, size_t& at, size_t n) {
+    std::vector<TSqlValue> taken;
+    for (size_t i = 0; i < n; ++i, ++at) taken.push_back(at < values.size() ? values[at] : TSqlValue());
+    return taken;
+}
+
+// Count, sum (or length), minimum, maximum: as many as the kind has.
+TColumnFingerprint FromParts(TFingerprintKind kind, const std::vector<TSqlValue>& parts) {
     TColumnFingerprint print;
-    auto at = [&](size_t offset) { return first + offset < values.size() ? values[first + offset] : TSqlValue(); };
-    print.nonNull = at(0);
+    auto part = [&](size_t i) { return i < parts.size() ? parts[i] : TSqlValue(); };
+    print.nonNull = part(0);
     switch (kind) {
         case TFingerprintKind::Integer:
         case TFingerprintKind::Decimal:
         case TFingerprintKind::Float:
         case TFingerprintKind::Text:
         case TFingerprintKind::FixedText:
-            print.sum = at(1);
-            print.minimum = at(2);
-            print.maximum = at(3);
+            print.sum = part(1);
+            print.minimum = part(2);
+            print.maximum = part(3);
             break;
         case TFingerprintKind::Date:
-            print.minimum = at(1);
-            print.maximum = at(2);
+            print.minimum = part(1);
+            print.maximum = part(2);
             break;
         case TFingerprintKind::LongText:
         case TFingerprintKind::Bytes:
-            print.sum = at(1);
+            print.sum = part(1);
             break;
         case TFingerprintKind::Other:
             break;
     }
     return print;
+}
+
+size_t SourceWidth(TFingerprintKind kind) {
+    switch (kind) {
+        case TFingerprintKind::Integer:
+        case TFingerprintKind::Decimal:
+        case TFingerprintKind::Float:
+        case TFingerprintKind::Text:
+        case TFingerprintKind::FixedText: return 4;
+        case TFingerprintKind::Date: return 3;
+        case TFingerprintKind::LongText:
+        case TFingerprintKind::Bytes: return 2;
+        case TFingerprintKind::Other: return 1;
+    }
+    return 1;
+}
+
+// The target's kinds whose aggregates come back packed in one value.
+bool IsPackedOnTarget(TFingerprintKind kind) {
+    return kind == TFingerprintKind::Integer || kind == TFingerprintKind::Decimal || kind == TFingerprintKind::Float ||
+           kind == TFingerprintKind::FixedText;
+}
+
+}  // namespace
+
+TColumnFingerprint SourceFingerprint(TFingerprintKind kind, const std::vector<TSqlValue>& values, size_t& at) {
+    return FromParts(kind, Take(values, at, SourceWidth(kind)));
+}
+
+TColumnFingerprint TargetFingerprint(TFingerprintKind kind, const std::vector<TSqlValue>& values, size_t& at) {
+    if (!IsPackedOnTarget(kind)) return FromParts(kind, Take(values, at, SourceWidth(kind)));
+    const TSqlValue packed = Take(values, at, 1).front();
+    return FromParts(kind, packed ? PackedParts(*packed) : std::vector<TSqlValue>());
 }
 
 namespace {

@@ -36,14 +36,15 @@ struct TColumnFingerprint {
     TSqlValue maximum;
 };
 
-// How many result columns a kind's aggregates take: 1 to 4.
-int FingerprintWidth(TFingerprintKind kind);
 // The select-list aggregates of a column (comma-separated), for the source
-// (DB2 SQL) or the target (SQLite SQL); column is the quoted reference.
+// (DB2 SQL) or the target (SQLite SQL); column is the quoted reference. The
+// target's take fewer result columns: several aggregates run as one.
 std::string SourceAggregates(TFingerprintKind kind, const std::string& column);
 std::string TargetAggregates(TFingerprintKind kind, const std::string& column);
-// Reads FingerprintWidth texts, starting at values[0].
-TColumnFingerprint FingerprintFrom(TFingerprintKind kind, const std::vector<TSqlValue>& values, size_t first);
+// Reads one column's fingerprint from a row of the source's or the target's
+// aggregates, starting at values[at], and moves at past it.
+TColumnFingerprint SourceFingerprint(TFingerprintKind kind, const std::vector<TSqlValue>& values, size_t& at);
+TColumnFingerprint TargetFingerprint(TFingerprintKind kind, const std::vector<TSqlValue>& values, size_t& at);
 
 // The names of the parts that differ ("non-NULL count", "sum", ...);
 // empty when the fingerprints match.

@@ -112,11 +112,11 @@ bool TDifferingRowFinder::RangeDiffers(const TBound& low, const TBound& high, in
     sourceRows = StrToIntDef(source[0].value_or("0"), 0);
     targetRows = StrToIntDef(target[0].value_or("0"), 0);
     if (sourceRows != targetRows) return true;
-    size_t at = 1;
+    size_t sourceAt = 1;
+    size_t targetAt = 1;
     for (TFingerprintKind kind : kinds_) {
-        if (!FingerprintDifferences(kind, FingerprintFrom(kind, source, at), FingerprintFrom(kind, target, at)).empty())
-            return true;
-        at += static_cast<size_t>(FingerprintWidth(kind));
+        const TColumnFingerprint sourcePrint = SourceFingerprint(kind, source, sourceAt);
+        if (!FingerprintDifferences(kind, sourcePrint, TargetFingerprint(kind, target, targetAt)).empty()) return true;
     }
     return false;
 }

@@ -225,12 +225,12 @@ void TTableVerifier::CompareColumns(const TVerifyItem& item, TVerifyResult& resu
     if (source.empty() || target.empty() || !source[0] || !target[0]) throw TError("no counts came back");
     result.sourceRows = StrToIntDef(*source[0], -1);
     result.targetRows = StrToIntDef(*target[0], -1);
-    size_t at = 1;
+    size_t sourceAt = 1;
+    size_t targetAt = 1;
     for (size_t i = 0; i < result.columns.size(); ++i) {
         TColumnVerdict& verdict = result.columns[i];
-        verdict.source = FingerprintFrom(verdict.kind, source, at);
-        verdict.target = FingerprintFrom(verdict.kind, target, at);
-        at += static_cast<size_t>(FingerprintWidth(verdict.kind));
+        verdict.source = SourceFingerprint(verdict.kind, source, sourceAt);
+        verdict.target = TargetFingerprint(verdict.kind, target, targetAt);
         if (result.badRows > 0) continue;
         verdict.differences = FingerprintDifferences(verdict.kind, verdict.source, verdict.target);
         if (verdict.differences.empty()) continue;

@@ -5,6 +5,7 @@
 
 #include "ui_wizard_dlg.h"
 #include "workspace/qt_text.h"
+#include "workspace/tab_order.h"
 
 namespace tessaport {
 
@@ -38,6 +39,14 @@ void TWizardDlg::SetSteps(const TSteps& steps, int index) {
         ui_->wimg1->item(index)->setForeground(palette().highlightedText());
         setWindowTitle(ToQt(steps[static_cast<std::size_t>(index)].first));
     }
+}
+
+void TWizardDlg::showEvent(QShowEvent* event) {
+    if (!buttonsLastInTabOrder_) {
+        PutRowLastInTabOrder(*ui_->layButtons);
+        buttonsLastInTabOrder_ = true;
+    }
+    QDialog::showEvent(event);
 }
 
 void TWizardDlg::HideBack() {

@@ -38,6 +38,9 @@ protected:
     // Where a page lays out its own controls (its .ui's setupUi target).
     QWidget& WorkPanel();
     void closeEvent(QCloseEvent* event) override;
+    // The page's own controls are made after the frame's buttons; Tab walks
+    // them first, then the button row from left to right.
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -46,6 +49,7 @@ private:
     void btnCancelClick();
 
     std::unique_ptr<Ui::TWizardDlg> ui_;
+    bool buttonsLastInTabOrder_ = false;
 };
 
 }  // namespace tessaport

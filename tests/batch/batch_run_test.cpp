@@ -112,7 +112,7 @@ TEST(BatchRun, BatchFileMadeOnTheCommandLineRunsTheSessionAsCronWould) {
     ASSERT_EQ(test::RunInFolder({"env", "IBM_DB_HOME=" + cliHome, kProgram, "batchfile=" + script, "session=" + session,
                                  "logfile=" + log, "db2_server=SAMPLE", "db2_username=db2inst1",
                                  "db2_password=db2inst1", "db2_hostname=127.0.0.1", "db2_port=50000",
-                                 "db2_protocol=TCPIP", "sqlite_database=" + target},
+                                 "db2_protocol=TCPIP", "sqlite_database=" + target, "verify=1"},
                                 dir.Path().string()),
               0)
         << ReadWholeFile(log);
@@ -126,6 +126,8 @@ TEST(BatchRun, BatchFileMadeOnTheCommandLineRunsTheSessionAsCronWould) {
     EXPECT_EQ(ini.ReadString("TargetDB", "Database"), target);
     EXPECT_EQ(ini.ReadString("Load", "SourceTable"), "PRODUCTS");
     EXPECT_EQ(ReadWholeFile(script).find("db2inst1"), std::string::npos) << "no logon in the script";
+    EXPECT_NE(ReadWholeFile(script).find(ShellQuote("logfile=" + log) + " 'verify=1'\n"), std::string::npos)
+        << "the scheduled run verifies as asked: " << ReadWholeFile(script);
 
     // As cron starts it: HOME, LOGNAME, PATH and SHELL only, in the home
     // folder. The stand-in keeps its databases where DB2_STANDIN_HOME says, as
@@ -142,6 +144,7 @@ TEST(BatchRun, BatchFileMadeOnTheCommandLineRunsTheSessionAsCronWould) {
     EXPECT_GT(rows, 0);
     EXPECT_EQ(SqliteCount(target, "RUN_PRODUCTS"), rows) << text;
     EXPECT_NE(text.find("[info]\t" + session + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Verified RUN_PRODUCTS: "), std::string::npos) << text;
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
 }
 

@@ -15,7 +15,71 @@ namespace tessaport {
 
 namespace {
 
-enum class TAggregate { Sum, Min, Max };
+// ---- packing several results into one text: each part is "-" (NULL) or
+// its length in bytes, ":" and its bytes.
+
+void AppendPart(std::string& packed, std::optional<std::string_view> part) {
+    if (!part) {
+        packed += '-';
+        return;
+    }
+    packed += std::to_string(part->size());
+    packed += ':';
+    packed += *part;
+}
+
+void ResultPacked(sqlite3_context* context, const std::string& packed) {
+    sqlite3_result_text(context, packed.data(), static_cast<int>(packed.size()), SQLITE_TRANSIENT);
+}
+
+// The state of an aggregate that owns memory: a pointer in SQLite's
+// aggregate memory, freed by the final call.
+template <typename TState>
+TState* StateOf(sqlite3_context* context) {
+    auto** slot = static_cast<TState**>(sqlite3_aggregate_context(context, sizeof(TState*)));
+    if (slot == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return nullptr;
+    }
+    if (*slot == nullptr) *slot = std::make_unique<TState>().release();  // freed by FinalState
+    return *slot;
+}
+
+template <typename TState>
+std::unique_ptr<TState> FinalState(sqlite3_context* context) {
+    auto** slot = static_cast<TState**>(sqlite3_aggregate_context(context, 0));
+    if (slot == nullptr || *slot == nullptr) return nullptr;
+    std::unique_ptr<TState> state(*slot);
+    *slot = nullptr;
+    return state;
+}
+
+// The bytes of a text or blob as they are stored (no copy, no terminating
+// NUL); a number as its text.
+std::string_view BytesOf(sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    const void* data = type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_value_blob(value)
+                                                                  : sqlite3_value_text(value);
+    if (data == nullptr) return {};
+    return {static_cast<const char*>(data), static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
+// Characters as SQLite's length() counts them (a lead byte and the
+// continuation bytes after it are one), over the whole text.
+int64_t CharacterCount(std::string_view text) {
+    int64_t count = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (*p++ >= 0xC0) {
+            while (p < end && (*p & 0xC0) == 0x80) ++p;
+        }
+        ++count;
+    }
+    return count;
+}
+
+// ---- tessaport_number_print
 
 std::optional<TExactDecimal> IntegerDecimal(int64_t value) {
     char buffer[24];
@@ -23,101 +87,183 @@ std::optional<TExactDecimal> IntegerDecimal(int64_t value) {
     return TExactDecimal::Parse(std::string_view(buffer, static_cast<size_t>(end - buffer)));
 }
 
-// Integers are added and compared in 64 bits while they can be; any other
-// number makes the state exact-decimal.
-struct TState {
-    bool any = false;
-    bool integersOnly = true;
-    int64_t integer = 0;
-    TExactDecimal value;
-    std::string notANumber;
-};
-
 std::optional<TExactDecimal> ValueOf(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER: return IntegerDecimal(sqlite3_value_int64(value));
         case SQLITE_FLOAT: return TExactDecimal::FromDouble(sqlite3_value_double(value));
-        default: {
-            const auto* text = static_cast<const char*>(sqlite3_value_blob(value));
-            return TExactDecimal::Parse(
-                std::string_view(text != nullptr ? text : "", static_cast<size_t>(sqlite3_value_bytes(value))));
-        }
+        default: return TExactDecimal::Parse(BytesOf(value));
     }
 }
 
-// Leaves 64-bit mode: the state's integer becomes its decimal.
-void ToDecimal(TState& state) {
-    if (!state.integersOnly) return;
-    state.integersOnly = false;
-    state.value = *IntegerDecimal(state.integer);
-}
+// Integers are added and compared in 64 bits while they can be; any other
+// number makes the state exact-decimal.
+struct TNumberState {
+    int64_t count = 0;
+    bool any = false;
+    bool integersOnly = true;
+    int64_t sum = 0;
+    int64_t minimum = 0;
+    int64_t maximum = 0;
+    TExactDecimal exactSum;
+    TExactDecimal exactMinimum;
+    TExactDecimal exactMaximum;
+    std::string notANumber;
 
-template <TAggregate kind>
-void Step(sqlite3_context* context, int, sqlite3_value** values) {
+    // Leaves 64-bit mode.
+    void ToDecimal() {
+        if (!integersOnly) return;
+        integersOnly = false;
+        exactSum = *IntegerDecimal(sum);
+        exactMinimum = *IntegerDecimal(minimum);
+        exactMaximum = *IntegerDecimal(maximum);
+    }
+};
+
+void NumberStep(sqlite3_context* context, int, sqlite3_value** values) {
     const int type = sqlite3_value_type(values[0]);
     if (type == SQLITE_NULL) return;
-    auto** slot = static_cast<TState**>(sqlite3_aggregate_context(context, sizeof(TState*)));
-    if (slot == nullptr) return sqlite3_result_error_nomem(context);
-    if (*slot == nullptr) *slot = std::make_unique<TState>().release();  // freed by Final
-    TState& state = **slot;
-    if (!state.notANumber.empty()) return;
-    if (type == SQLITE_INTEGER && state.integersOnly) {
+    TNumberState* state = StateOf<TNumberState>(context);
+    if (state == nullptr) return;
+    ++state->count;
+    if (!state->notANumber.empty()) return;
+    if (type == SQLITE_INTEGER && state->integersOnly) {
         const int64_t value = sqlite3_value_int64(values[0]);
-        if (!state.any) {
-            state.integer = value;
-        } else if constexpr (kind == TAggregate::Sum) {
-            int64_t total = 0;
-            if (!__builtin_add_overflow(state.integer, value, &total)) {
-                state.integer = total;
-            } else {
-                ToDecimal(state);
-                state.value.Add(*IntegerDecimal(value));
-            }
-        } else if ((kind == TAggregate::Min) == (value < state.integer)) {
-            state.integer = value;
+        if (!state->any) {
+            state->sum = state->minimum = state->maximum = value;
+            state->any = true;
+            return;
         }
-        state.any = true;
+        if (value < state->minimum) state->minimum = value;
+        if (value > state->maximum) state->maximum = value;
+        int64_t total = 0;
+        if (!__builtin_add_overflow(state->sum, value, &total)) {
+            state->sum = total;
+            return;
+        }
+        state->ToDecimal();
+        state->exactSum.Add(*IntegerDecimal(value));
         return;
     }
     const std::optional<TExactDecimal> value = ValueOf(values[0]);
     if (!value) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-        state.notANumber = "not a number: " + std::string(text != nullptr ? text : "");
+        state->notANumber = "not a number: " + std::string(text != nullptr ? text : "");
         return;
     }
-    if (!state.any) {
-        state.integersOnly = false;
-        state.value = *value;
-        state.any = true;
+    if (!state->any) {
+        state->integersOnly = false;
+        state->exactSum = state->exactMinimum = state->exactMaximum = *value;
+        state->any = true;
         return;
     }
-    ToDecimal(state);
-    if constexpr (kind == TAggregate::Sum) {
-        state.value.Add(*value);
-    } else if ((kind == TAggregate::Min) == (value->Compare(state.value) < 0)) {
-        state.value = *value;
-    }
+    state->ToDecimal();
+    state->exactSum.Add(*value);
+    if (value->Compare(state->exactMinimum) < 0) state->exactMinimum = *value;
+    if (value->Compare(state->exactMaximum) > 0) state->exactMaximum = *value;
 }
 
-void Final(sqlite3_context* context) {
-    auto** slot = static_cast<TState**>(sqlite3_aggregate_context(context, 0));
-    if (slot == nullptr || *slot == nullptr) return sqlite3_result_null(context);
-    const std::unique_ptr<TState> state(*slot);
-    *slot = nullptr;
-    if (!state->any && state->notANumber.empty()) return sqlite3_result_null(context);
-    const std::string text = !state->notANumber.empty() ? state->notANumber
-                             : state->integersOnly      ? std::to_string(state->integer)
-                                                        : state->value.ToString();
-    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+void NumberFinal(sqlite3_context* context) {
+    const std::unique_ptr<TNumberState> state = FinalState<TNumberState>(context);
+    std::string packed;
+    AppendPart(packed, std::to_string(state ? state->count : 0));
+    if (!state || (!state->any && state->notANumber.empty())) {
+        for (int i = 0; i < 3; ++i) AppendPart(packed, std::nullopt);
+    } else if (!state->notANumber.empty()) {
+        for (int i = 0; i < 3; ++i) AppendPart(packed, state->notANumber);
+    } else if (state->integersOnly) {
+        for (const int64_t value : {state->sum, state->minimum, state->maximum}) AppendPart(packed, std::to_string(value));
+    } else {
+        for (const TExactDecimal* value : {&state->exactSum, &state->exactMinimum, &state->exactMaximum})
+            AppendPart(packed, value->ToString());
+    }
+    ResultPacked(context, packed);
+}
+
+// ---- tessaport_text_length
+
+struct TLengthState {  // plain data in SQLite's zeroed aggregate memory
+    int64_t total;
+    int any;
+};
+
+void LengthStep(sqlite3_context* context, int, sqlite3_value** values) {
+    const int type = sqlite3_value_type(values[0]);
+    if (type == SQLITE_NULL) return;
+    auto* state = static_cast<TLengthState*>(sqlite3_aggregate_context(context, sizeof(TLengthState)));
+    if (state == nullptr) return sqlite3_result_error_nomem(context);
+    state->any = 1;
+    state->total += type == SQLITE_BLOB ? sqlite3_value_bytes(values[0]) : CharacterCount(BytesOf(values[0]));
+}
+
+void LengthFinal(sqlite3_context* context) {
+    const auto* state = static_cast<TLengthState*>(sqlite3_aggregate_context(context, 0));
+    if (state == nullptr || state->any == 0) return sqlite3_result_null(context);
+    sqlite3_result_int64(context, state->total);
+}
+
+// ---- tessaport_trimmed_text_print
+
+struct TTrimmedTextState {
+    int64_t count = 0;
+    int64_t length = 0;
+    std::string minimum;
+    std::string maximum;
+};
+
+void TrimmedTextStep(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) return;
+    TTrimmedTextState* state = StateOf<TTrimmedTextState>(context);
+    if (state == nullptr) return;
+    std::string_view text = BytesOf(values[0]);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    state->length += CharacterCount(text);
+    // Texts order byte by byte, as SQLite's BINARY collation orders them.
+    if (state->count == 0 || text < std::string_view(state->minimum)) state->minimum.assign(text);
+    if (state->count == 0 || text > std::string_view(state->maximum)) state->maximum.assign(text);
+    ++state->count;
+}
+
+void TrimmedTextFinal(sqlite3_context* context) {
+    const std::unique_ptr<TTrimmedTextState> state = FinalState<TTrimmedTextState>(context);
+    std::string packed;
+    AppendPart(packed, std::to_string(state ? state->count : 0));
+    if (!state) {
+        for (int i = 0; i < 3; ++i) AppendPart(packed, std::nullopt);
+    } else {
+        AppendPart(packed, std::to_string(state->length));
+        AppendPart(packed, state->minimum);
+        AppendPart(packed, state->maximum);
+    }
+    ResultPacked(context, packed);
 }
 
 }  // namespace
 
 void RegisterExactDecimalFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(db, "tessaport_exact_sum", 1, flags, nullptr, nullptr, Step<TAggregate::Sum>, Final);
-    sqlite3_create_function(db, "tessaport_exact_min", 1, flags, nullptr, nullptr, Step<TAggregate::Min>, Final);
-    sqlite3_create_function(db, "tessaport_exact_max", 1, flags, nullptr, nullptr, Step<TAggregate::Max>, Final);
+    sqlite3_create_function(db, "tessaport_number_print", 1, flags, nullptr, nullptr, NumberStep, NumberFinal);
+    sqlite3_create_function(db, "tessaport_text_length", 1, flags, nullptr, nullptr, LengthStep, LengthFinal);
+    sqlite3_create_function(db, "tessaport_trimmed_text_print", 1, flags, nullptr, nullptr, TrimmedTextStep,
+                            TrimmedTextFinal);
+}
+
+std::vector<std::optional<std::string>> PackedParts(std::string_view packed) {
+    std::vector<std::optional<std::string>> parts;
+    while (!packed.empty()) {
+        if (packed.front() == '-') {
+            parts.emplace_back();
+            packed.remove_prefix(1);
+            continue;
+        }
+        size_t length = 0;
+        const auto [end, error] = std::from_chars(packed.data(), packed.data() + packed.size(), length);
+        const size_t at = static_cast<size_t>(end - packed.data());
+        if (error != std::errc() || at >= packed.size() || packed[at] != ':' || packed.size() - at - 1 < length)
+            return {};
+        parts.emplace_back(std::string(packed.substr(at + 1, length)));
+        packed.remove_prefix(at + 1 + length);
+    }
+    return parts;
 }
 
 }  // namespace tessaport

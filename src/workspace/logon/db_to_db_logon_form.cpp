@@ -12,6 +12,7 @@
 #include "workspace/logon/db_logon_form.h"
 #include "workspace/qt_text.h"
 #include "workspace/support_services.h"
+#include "workspace/tab_order.h"
 
 namespace tessaport {
 
@@ -34,6 +35,8 @@ TDBToDBLogonForm::TDBToDBLogonForm(TDBObjectFactory& source, TDBObjectFactory& t
     ui_->setupUi(this);
     sourceForm_ = EmbedLogonForm(source_, *ui_->tsSource);
     targetForm_ = EmbedLogonForm(target_, *ui_->tsDest);
+    // The logon forms came in after the dialog's buttons.
+    PutRowLastInTabOrder(*ui_->layButtons);
     ui_->pgcDB->setTabText(0, ToQt(source_.GetConnection().ProviderName()) + QStringLiteral(" (Source)"));
     ui_->pgcDB->setTabText(1, ToQt(target_.GetConnection().ProviderName()) + QStringLiteral(" (Target)"));
     setWindowTitle(QStringLiteral("Tessaport Logon"));
