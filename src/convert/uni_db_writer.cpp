@@ -177,6 +177,7 @@ void TUniDBWriter::PrepareRowsStatement() {
     manyRowsParams_.clear();
     shortRows_.reset();
     shortRowsCount_ = 0;
+    lastShortCount_ = 0;
     const std::string loadType = LowerCase(LoadType());
     if (!useTransaction_ || insertStatement_ || loadType == "update" || loadType == "upsert") return;
     // The connection's option "RowsPerInsert" overrides the dialect's
@@ -196,6 +197,7 @@ bool TUniDBWriter::PrepareInsertOf(size_t rows, std::unique_ptr<TDBStatement>& i
     auto statement = connection_->CreateStatement();
     try {
         statement->SetSql(Creator().InsertRowsSql(rows));
+        statement->SetOption("PositionalParams", "True");
         statement->Prepare();
         params.resize(rows * columnCount_);
         for (size_t row = 0; row < rows; ++row) {
@@ -333,6 +335,11 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
         // Fewer rows (the end of an item, a commit or the error limit
         // near): an insert of that many, kept while the count repeats.
         if (shortRowsCount_ != rows) {
+            // Preparing an insert costs more than storing its rows one by
+            // one once: only a count that repeats gets one.
+            const bool repeated = lastShortCount_ == rows;
+            lastShortCount_ = rows;
+            if (!repeated) return false;
             shortRowsCount_ = 0;
             if (rows < 2 || !PrepareInsertOf(rows, shortRows_, shortRowsParams_)) return false;
             shortRowsCount_ = rows;

@@ -120,6 +120,9 @@ private:
     std::unique_ptr<TDBStatement> shortRows_;
     std::vector<int> shortRowsParams_;
     size_t shortRowsCount_ = 0;
+    // The count of the last short run of rows: a count that comes again is
+    // worth an insert of its own, a count seen once is not worth preparing.
+    size_t lastShortCount_ = 0;
     bool holdsRows_ = false;
     // Where SetValue puts the current row: the one-row statement, or the
     // next held row's place in the insert of several rows.
