@@ -173,6 +173,8 @@ void TUniDBWriter::PrepareStatement() {
 
 void TUniDBWriter::PrepareRowsStatement() {
     rowsPerInsert_ = 1;
+    rowsWanted_ = 1;
+    manyRowsFrom_ = 0;
     manyRows_.reset();
     manyRowsParams_.clear();
     shortRows_.reset();
@@ -184,8 +186,17 @@ void TUniDBWriter::PrepareRowsStatement() {
     // choice; 1 stores every row by itself.
     const std::optional<int64_t> chosen = ParseInt(connection_->Option("RowsPerInsert"));
     const int64_t wanted = chosen && *chosen > 0 ? *chosen : helper_->InsertRowsPerStatement();
-    const size_t rows = std::min<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 1)),
-                                         static_cast<size_t>(helper_->MaxStatementParams()) / columnCount_);
+    rowsWanted_ = std::min<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 1)),
+                                   static_cast<size_t>(helper_->MaxStatementParams()) / columnCount_);
+    // Preparing an insert of many rows costs about what it saves on a few
+    // thousand rows: by default the rows up to the first commit go one by
+    // one, so a small table never pays for it. A chosen count starts at once.
+    manyRowsFrom_ = chosen && *chosen > 0 ? 0 : commitInterval_;
+}
+
+void TUniDBWriter::PrepareManyRowsInsert() {
+    const size_t rows = rowsWanted_;
+    rowsWanted_ = 1;
     if (rows < 2 || !PrepareInsertOf(rows, manyRows_, manyRowsParams_)) return;
     rowsPerInsert_ = rows;
     TLog::GetGlobalLogger().Debug("TUniDBWriter: " + std::to_string(rows) + " rows per insert");
@@ -225,6 +236,7 @@ bool TUniDBWriter::PrepareInsertOf(size_t rows, std::unique_ptr<TDBStatement>& i
 }
 
 void TUniDBWriter::StartRow() {
+    if (rowsWanted_ > 1 && holdsRows_ && writeCount_ >= manyRowsFrom_) PrepareManyRowsInsert();
     const size_t limit = HoldLimit();
     if (limit > 1 && held_ < limit) {
         statement_ = manyRows_.get();
@@ -488,6 +500,7 @@ void TUniDBWriter::ReleaseStatement() {
     shortRows_.reset();
     shortRowsCount_ = 0;
     rowsPerInsert_ = 1;
+    rowsWanted_ = 1;
     held_ = 0;
     statement_ = oneRow_.get();
     params_ = oneRowParams_.data();
