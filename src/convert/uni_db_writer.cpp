@@ -197,7 +197,13 @@ void TUniDBWriter::PrepareRowsStatement() {
 void TUniDBWriter::PrepareManyRowsInsert() {
     const size_t rows = rowsWanted_;
     rowsWanted_ = 1;
-    if (rows < 2 || !PrepareInsertOf(rows, manyRows_, manyRowsParams_)) return;
+    try {
+        if (rows < 2 || !PrepareInsertOf(rows, manyRows_, manyRowsParams_)) return;
+    } catch (const std::exception& error) {
+        // The rows go on one by one, as they always may.
+        TLog::GetGlobalLogger().Debug("TUniDBWriter: no insert of " + std::to_string(rows) + " rows: " + error.what());
+        return;
+    }
     rowsPerInsert_ = rows;
     TLog::GetGlobalLogger().Debug("TUniDBWriter: " + std::to_string(rows) + " rows per insert");
 }

@@ -259,23 +259,23 @@ TEST_F(Db2Dictionary, AColumnsSnapshotDescribesTablesAsTheCatalogueDoes) {
     std::vector<std::string> alone;
     for (const std::string& table : sales) alone.push_back(describe("SALES", table));
     for (int t = 1; t <= 9; ++t)
-        SampleConnection().ExecSql("CREATE TABLE SNAP.T" + std::to_string(t) + " (ID INTEGER, NAME VARCHAR(9))");
+        SampleConnection().ExecSql("CREATE TABLE DB2INST1.SNAP" + std::to_string(t) + " (ID INTEGER, NAME VARCHAR(9))");
     {
         const TColumnsSnapshotHold hold(dictionary_.get());
         for (int round = 0; round < 3; ++round)
             for (size_t i = 0; i < sales.size(); ++i) EXPECT_EQ(describe("SALES", sales[i]), alone[i]) << sales[i];
-        for (int t = 1; t <= 9; ++t) describe("SNAP", "T" + std::to_string(t));
+        for (int t = 1; t <= 9; ++t) describe("DB2INST1", "SNAP" + std::to_string(t));
         // Loaded: a table dropped since keeps its columns, one made since is
         // asked for.
-        SampleConnection().ExecSql("DROP TABLE SNAP.T2");
-        SampleConnection().ExecSql("CREATE TABLE SNAP.LATE (CODE CHAR(3))");
-        EXPECT_EQ(dictionary_->GetDBFieldTypes("SNAP", "T2").ToText(","), "ID=integer,NAME=varchar(9)");
-        EXPECT_EQ(dictionary_->GetDBFieldTypes("SNAP", "LATE").ToText(","), "CODE=char(3)");
-        EXPECT_TRUE(dictionary_->GetDBFieldTypes("SNAP", "NONE").Empty());
+        SampleConnection().ExecSql("DROP TABLE DB2INST1.SNAP2");
+        SampleConnection().ExecSql("CREATE TABLE DB2INST1.SNAPLATE (CODE CHAR(3))");
+        EXPECT_EQ(dictionary_->GetDBFieldTypes("DB2INST1", "SNAP2").ToText(","), "ID=integer,NAME=varchar(9)");
+        EXPECT_EQ(dictionary_->GetDBFieldTypes("DB2INST1", "SNAPLATE").ToText(","), "CODE=char(3)");
+        EXPECT_TRUE(dictionary_->GetDBFieldTypes("DB2INST1", "SNAPNONE").Empty());
     }
-    EXPECT_TRUE(dictionary_->GetDBFieldTypes("SNAP", "T2").Empty());
-    for (const char* table : {"T1", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "LATE"})
-        SampleConnection().ExecSql(std::string("DROP TABLE SNAP.") + table);
+    EXPECT_TRUE(dictionary_->GetDBFieldTypes("DB2INST1", "SNAP2").Empty());
+    for (const char* table : {"SNAP1", "SNAP3", "SNAP4", "SNAP5", "SNAP6", "SNAP7", "SNAP8", "SNAP9", "SNAPLATE"})
+        SampleConnection().ExecSql(std::string("DROP TABLE DB2INST1.") + table);
 }
 
 }  // namespace
