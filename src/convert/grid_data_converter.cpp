@@ -124,7 +124,7 @@ TGridDataConverter::~TGridDataConverter() = default;
 void TGridDataConverter::Init() {
     if (item_ == nullptr) throw TError("TGridDataConverter: no conversion item");
     TLogger& log = Log();
-    readAhead_.reset();
+    StopReadingAhead();
     reader_ = nullptr;
     writer_ = nullptr;
     badFile_ = nullptr;
@@ -170,7 +170,7 @@ void TGridDataConverter::StartConvert() {
         StartReadingAhead();
         // A held row's failure is reported from its kept values, which are
         // the values the reader gives when it reads ahead.
-        writer_->AllowHeldRows(keepsRows_ && readAhead_ != nullptr);
+        writer_->AllowHeldRows(keepsRows_ && readingAhead_);
         Log().Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& error) {
         RecordStepError(error.what());
@@ -179,16 +179,24 @@ void TGridDataConverter::StartConvert() {
 }
 
 void TGridDataConverter::StartReadingAhead() {
-    readAhead_.reset();
+    StopReadingAhead();
     // Fetching and forming the rows' texts overlaps converting and writing
     // them; the rows, their order and every failure stay as the reader's.
     if (!reader_->ReadsOnAnyThread()) return;
-    readAhead_ = std::make_unique<TReadAheadReader>(*reader_, Status().TotalRows);
+    // The thread and its blocks serve every item of the run.
+    if (!readAhead_) readAhead_ = std::make_unique<TReadAheadReader>();
+    readAhead_->Start(*reader_, Status().TotalRows);
+    readingAhead_ = true;
+}
+
+void TGridDataConverter::StopReadingAhead() {
+    if (readAhead_) readAhead_->Finish();
+    readingAhead_ = false;
 }
 
 // The rows come from the reading thread when there is one.
 TDataReader& TGridDataConverter::Rows() const {
-    if (readAhead_) return *readAhead_;
+    if (readingAhead_) return *readAhead_;
     return *reader_;
 }
 
@@ -355,8 +363,8 @@ int64_t TGridDataConverter::AccountRolledBackRows(const std::string& message, co
 }
 
 void TGridDataConverter::EndConvert() {
-    // The rows are all taken: the reading thread ends before the writer.
-    if (readAhead_) readAhead_->Finish();
+    // The rows are all taken: the reading thread stops before the writer.
+    if (readingAhead_) readAhead_->Finish();
     StoreHeldRows();
     try {
         if (item_->EndsDestination()) {
@@ -382,8 +390,8 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::ReleaseConvert() {
-    // The reading thread ends before the reader closes.
-    readAhead_.reset();
+    // The reading thread lets go of the reader before it closes.
+    StopReadingAhead();
     if (writer_ != nullptr) writer_->SetNoticeHandler(nullptr);
     if (badFile_ != nullptr) badFile_->Finish();
     if (reader_ != nullptr) reader_->Close();

@@ -100,6 +100,7 @@ private:
     // the one that reads it ahead on a thread of its own.
     TDataReader& Rows() const;
     void StartReadingAhead();
+    void StopReadingAhead();
     // Counts rows stored since the writer's last commit, committing early
     // when their kept values grow large.
     void KeepUncommittedRows(int64_t rows);
@@ -131,7 +132,9 @@ private:
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
+    // Kept from item to item; readingAhead_ while it reads this item's rows.
     std::unique_ptr<TReadAheadReader> readAhead_;
+    bool readingAhead_ = false;
 };
 
 }  // namespace tessaport

@@ -17,9 +17,32 @@ constexpr size_t kKeepBlockBytes = 8u << 20;
 
 }  // namespace
 
-TReadAheadReader::TReadAheadReader(TDataReader& inner, int64_t rowLimit)
-    : inner_(inner), rowLimit_(rowLimit), handOff_(kBlocks) {
+TReadAheadReader::TReadAheadReader() : handOff_(kBlocks) {
+    thread_ = std::thread([this] { Work(); });
+}
+
+TReadAheadReader::TReadAheadReader(TDataReader& inner, int64_t rowLimit) : TReadAheadReader() {
+    Start(inner, rowLimit);
+}
+
+TReadAheadReader::~TReadAheadReader() {
+    Finish();
+    {
+        const std::lock_guard lock(orderMutex_);
+        quit_ = true;
+    }
+    orderChanged_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void TReadAheadReader::Start(TDataReader& inner, int64_t rowLimit) {
+    Finish();
+    // The thread waits for its order: what it reads is set up here alone.
+    inner_ = &inner;
+    rowLimit_ = rowLimit;
     const int columns = inner.ColumnCount();
+    names_.clear();
+    kinds_.clear();
     names_.reserve(static_cast<size_t>(columns));
     kinds_.reserve(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
@@ -30,19 +53,39 @@ TReadAheadReader::TReadAheadReader(TDataReader& inner, int64_t rowLimit)
     hasHeader_ = inner.HasHeaderRow();
     recordIndex_ = inner.RecordIndex();
     startPosition_ = inner.PositionIndex();
-    thread_ = std::thread([this] { ReadRows(); });
-}
-
-TReadAheadReader::~TReadAheadReader() {
-    Finish();
+    block_ = nullptr;
+    row_ = 0;
+    handOff_.Reopen();
+    {
+        const std::lock_guard lock(orderMutex_);
+        reading_ = true;
+    }
+    orderChanged_.notify_all();
 }
 
 void TReadAheadReader::Finish() {
     handOff_.Close();
-    if (thread_.joinable()) thread_.join();
+    std::unique_lock lock(orderMutex_);
+    orderChanged_.wait(lock, [this] { return !reading_; });
 }
 
 // ---- the reading thread
+
+void TReadAheadReader::Work() {
+    for (;;) {
+        {
+            std::unique_lock lock(orderMutex_);
+            orderChanged_.wait(lock, [this] { return reading_ || quit_; });
+            if (quit_) return;
+        }
+        ReadRows();
+        {
+            const std::lock_guard lock(orderMutex_);
+            reading_ = false;
+        }
+        orderChanged_.notify_all();
+    }
+}
 
 void TReadAheadReader::ReadRows() {
     for (;;) {
@@ -62,22 +105,22 @@ bool TReadAheadReader::FillBlock(TRowBlock& block) {
             // Nobody takes the rows any more.
             if (handOff_.Closed()) return false;
             inNext = false;
-            const bool hasNext = inner_.HasNext();
-            if (!hasNext || (rowLimit_ != -1 && rowLimit_ < inner_.RecordIndex())) {
-                block.SetEnd(TRowBlock::TEnd::Done, inner_.RecordIndex(), inner_.PositionIndex(), hasNext);
+            const bool hasNext = inner_->HasNext();
+            if (!hasNext || (rowLimit_ != -1 && rowLimit_ < inner_->RecordIndex())) {
+                block.SetEnd(TRowBlock::TEnd::Done, inner_->RecordIndex(), inner_->PositionIndex(), hasNext);
                 return false;
             }
-            block.AddRow(inner_);
+            block.AddRow(*inner_);
             inNext = true;
-            inner_.Next();
+            inner_->Next();
         }
         return true;
     } catch (...) {
         int64_t recordIndex = 0;
         int64_t positionIndex = 0;
         try {
-            recordIndex = inner_.RecordIndex();
-            positionIndex = inner_.PositionIndex();
+            recordIndex = inner_->RecordIndex();
+            positionIndex = inner_->PositionIndex();
         } catch (...) {
             // The failure to hand on is the first one.
         }

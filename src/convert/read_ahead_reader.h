@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,15 +23,22 @@ namespace tessaport {
 // It starts reading at the inner reader's current row and stops after the
 // row whose record index is rowLimit (-1: no limit), as the converter does.
 // The inner reader belongs to the reading thread until Finish, which stops
-// the reading and waits for it; the destructor finishes too.
+// the reading and waits for it; the destructor finishes too. The thread and
+// its blocks outlive a reader: Start hands them the rows of the next one, so
+// a run of many small tables starts no thread and grows no buffer per table.
 class TReadAheadReader : public TDataReader {
 public:
+    // A reading thread waiting for its first reader.
+    TReadAheadReader();
     TReadAheadReader(TDataReader& inner, int64_t rowLimit);
     ~TReadAheadReader() override;
     TReadAheadReader(const TReadAheadReader&) = delete;
     TReadAheadReader& operator=(const TReadAheadReader&) = delete;
 
-    // Stops the reading thread and waits for it; the reader keeps its place.
+    // Finishes the reader read so far and reads the rows of inner.
+    void Start(TDataReader& inner, int64_t rowLimit);
+    // Stops the reading thread's work and waits for it; the reader keeps its
+    // place, the thread waits for the next Start.
     void Finish();
 
     int64_t RecordIndex() const override;
@@ -54,6 +63,8 @@ public:
     std::string BadFileName(const std::string& destTable) override;
 
 private:
+    // The thread's life: a reader's rows after each Start, until the end.
+    void Work();
     void ReadRows();
     // Fills one block; false when the rows ended in it.
     bool FillBlock(TRowBlock& block);
@@ -61,12 +72,18 @@ private:
     // Moves to the next block when the current one is used up.
     void Advance();
 
-    TDataReader& inner_;
-    int64_t rowLimit_;
+    TDataReader* inner_ = nullptr;
+    int64_t rowLimit_ = -1;
     std::vector<std::string> names_;
     std::vector<TFieldType> kinds_;
     std::string description_;
     TRowHandOff handOff_;
+    // The thread's orders: reading_ from Start until the thread has read the
+    // rows it was asked for; quit_ at the end.
+    std::mutex orderMutex_;
+    std::condition_variable orderChanged_;
+    bool reading_ = false;
+    bool quit_ = false;
     std::thread thread_;
     // The converter's side: the block it reads and its row there.
     TRowBlock* block_ = nullptr;

@@ -47,4 +47,13 @@ void TRowHandOff::Close() {
     changed_.notify_all();
 }
 
+void TRowHandOff::Reopen() {
+    const std::lock_guard lock(mutex_);
+    while (!empty_.Empty()) empty_.Pop();
+    while (!filled_.Empty()) filled_.Pop();
+    for (const auto& block : blocks_) empty_.Push(block.get());
+    closed_ = false;
+    closedFlag_ = false;
+}
+
 }  // namespace tessaport

@@ -31,6 +31,9 @@ public:
     void Recycle(TRowBlock* block);
     // The converter wants no more rows: the reader stops at its next row.
     void Close();
+    // Every block empty and the hand-off open again, for the rows of another
+    // reader; only while nobody waits on either side.
+    void Reopen();
 
 private:
     // A queue of block pointers that never allocates: it holds at most all

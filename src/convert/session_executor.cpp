@@ -8,6 +8,7 @@
 
 #include "convert/convert_global_store.h"
 #include "db/access/db_access.h"
+#include "db/db_dictionary.h"
 #include "log/log.h"
 #include "convert/bad_file_creator.h"
 #include "convert/convert_item.h"
@@ -119,6 +120,9 @@ void TConvertSessionExecutor::RunItems() {
     int attempted = 0;
     OutputLine("Start Convert");
     const TBulkWriteHold bulkWrite(session_->TargetConnection());
+    // The items' tables are described from one look at their schema's
+    // columns once there are many of them.
+    const TColumnsSnapshotHold columns(itemCount_ > 1 ? session_->SourceDictionary() : nullptr);
     TConvertItem& item = session_->ConvertItem();
     for (int i = 0; i < itemCount_ && !stop_; ++i) {
         ++attempted;

@@ -15,6 +15,7 @@ class TBatchOutputer;
 class TConvertItem;
 class TConvertOutputer;
 class TDBConnection;
+class TDBDictionary;
 class TGridDataConverter;
 class TOutputer;
 
@@ -33,6 +34,8 @@ public:
     virtual std::string CurrentDestTableName() = 0;
     // The database the items write to; none when they write a script.
     virtual TDBConnection* TargetConnection() { return nullptr; }
+    // The dictionary the items' source tables are described by, if any.
+    virtual TDBDictionary* SourceDictionary() { return nullptr; }
     virtual void WriteOptions(const std::string& fileName) = 0;
     virtual std::string DefaultExtension() = 0;
     // The item noun of the session's source type, e.g. "tables".

@@ -173,19 +173,37 @@ void TUniDBWriter::PrepareStatement() {
 
 void TUniDBWriter::PrepareRowsStatement() {
     rowsPerInsert_ = 1;
+    rowsWanted_ = 1;
+    manyRowsFrom_ = 0;
     manyRows_.reset();
     manyRowsParams_.clear();
     shortRows_.reset();
     shortRowsCount_ = 0;
+    lastShortCount_ = 0;
     const std::string loadType = LowerCase(LoadType());
     if (!useTransaction_ || insertStatement_ || loadType == "update" || loadType == "upsert") return;
     // The connection's option "RowsPerInsert" overrides the dialect's
     // choice; 1 stores every row by itself.
     const std::optional<int64_t> chosen = ParseInt(connection_->Option("RowsPerInsert"));
     const int64_t wanted = chosen && *chosen > 0 ? *chosen : helper_->InsertRowsPerStatement();
-    const size_t rows = std::min<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 1)),
-                                         static_cast<size_t>(helper_->MaxStatementParams()) / columnCount_);
-    if (rows < 2 || !PrepareInsertOf(rows, manyRows_, manyRowsParams_)) return;
+    rowsWanted_ = std::min<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 1)),
+                                   static_cast<size_t>(helper_->MaxStatementParams()) / columnCount_);
+    // Preparing an insert of many rows costs about what it saves on a few
+    // thousand rows: by default the rows up to the first commit go one by
+    // one, so a small table never pays for it. A chosen count starts at once.
+    manyRowsFrom_ = chosen && *chosen > 0 ? 0 : commitInterval_;
+}
+
+void TUniDBWriter::PrepareManyRowsInsert() {
+    const size_t rows = rowsWanted_;
+    rowsWanted_ = 1;
+    try {
+        if (rows < 2 || !PrepareInsertOf(rows, manyRows_, manyRowsParams_)) return;
+    } catch (const std::exception& error) {
+        // The rows go on one by one, as they always may.
+        TLog::GetGlobalLogger().Debug("TUniDBWriter: no insert of " + std::to_string(rows) + " rows: " + error.what());
+        return;
+    }
     rowsPerInsert_ = rows;
     TLog::GetGlobalLogger().Debug("TUniDBWriter: " + std::to_string(rows) + " rows per insert");
 }
@@ -196,6 +214,7 @@ bool TUniDBWriter::PrepareInsertOf(size_t rows, std::unique_ptr<TDBStatement>& i
     auto statement = connection_->CreateStatement();
     try {
         statement->SetSql(Creator().InsertRowsSql(rows));
+        statement->SetOption("PositionalParams", "True");
         statement->Prepare();
         params.resize(rows * columnCount_);
         for (size_t row = 0; row < rows; ++row) {
@@ -223,6 +242,7 @@ bool TUniDBWriter::PrepareInsertOf(size_t rows, std::unique_ptr<TDBStatement>& i
 }
 
 void TUniDBWriter::StartRow() {
+    if (rowsWanted_ > 1 && holdsRows_ && writeCount_ >= manyRowsFrom_) PrepareManyRowsInsert();
     const size_t limit = HoldLimit();
     if (limit > 1 && held_ < limit) {
         statement_ = manyRows_.get();
@@ -333,6 +353,11 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
         // Fewer rows (the end of an item, a commit or the error limit
         // near): an insert of that many, kept while the count repeats.
         if (shortRowsCount_ != rows) {
+            // Preparing an insert costs more than storing its rows one by
+            // one once: only a count that repeats gets one.
+            const bool repeated = lastShortCount_ == rows;
+            lastShortCount_ = rows;
+            if (!repeated) return false;
             shortRowsCount_ = 0;
             if (rows < 2 || !PrepareInsertOf(rows, shortRows_, shortRowsParams_)) return false;
             shortRowsCount_ = rows;
@@ -481,6 +506,7 @@ void TUniDBWriter::ReleaseStatement() {
     shortRows_.reset();
     shortRowsCount_ = 0;
     rowsPerInsert_ = 1;
+    rowsWanted_ = 1;
     held_ = 0;
     statement_ = oneRow_.get();
     params_ = oneRowParams_.data();

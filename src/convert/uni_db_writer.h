@@ -83,8 +83,10 @@ private:
     void ExecuteRow();
     // Write of the row in the one-row statement.
     void StoreRow();
-    // The insert of several rows, when the load type and the database allow.
+    // Chooses the insert of several rows, when the load type and the
+    // database allow; PrepareManyRowsInsert prepares it when it is due.
     void PrepareRowsStatement();
+    void PrepareManyRowsInsert();
     // An insert of rows rows and its parameters; false when the database
     // cannot take it.
     bool PrepareInsertOf(size_t rows, std::unique_ptr<TDBStatement>& insert, std::vector<int>& params);
@@ -116,10 +118,17 @@ private:
     std::vector<int> manyRowsParams_;
     size_t rowsPerInsert_ = 1;
     size_t held_ = 0;
+    // The insert of rowsWanted_ rows still to be prepared once
+    // manyRowsFrom_ rows are written (none when 1).
+    size_t rowsWanted_ = 1;
+    int64_t manyRowsFrom_ = 0;
     // An insert of fewer rows, shortRowsCount_ of them.
     std::unique_ptr<TDBStatement> shortRows_;
     std::vector<int> shortRowsParams_;
     size_t shortRowsCount_ = 0;
+    // The count of the last short run of rows: a count that comes again is
+    // worth an insert of its own, a count seen once is not worth preparing.
+    size_t lastShortCount_ = 0;
     bool holdsRows_ = false;
     // Where SetValue puts the current row: the one-row statement, or the
     // next held row's place in the insert of several rows.

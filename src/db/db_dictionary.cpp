@@ -59,10 +59,6 @@ bool IsOneOf(const std::string& kind, std::initializer_list<const char*> kinds) 
     return std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return kind == k; });
 }
 
-std::string DecimalTypeText(const std::string& kind, TDBRows& rows) {
-    return kind + "(" + ValueText(rows, "DATA_PRECISION") + "," + ValueText(rows, "DATA_SCALE") + ")";
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ TDBDictionary
@@ -143,42 +139,100 @@ std::vector<std::string> TDBDictionary::GetFieldNames(const std::string& schema,
     return names;
 }
 
-void TDBDictionary::GetColumns(const std::string& schema, const std::string& table, TTableInfo& info) {
-    std::unique_ptr<TDBRows> rows = Connection().Metadata("Columns", Restrictions(schema, table));
+namespace {
+
+// A run asks for the columns of this many tables of a schema one by one
+// before it asks for the whole schema's: a run of a few tables never pays
+// for a large schema.
+constexpr int kTablesBeforeSchemaColumns = 8;
+
+}  // namespace
+
+void TDBDictionary::BeginColumnsSnapshot() {
+    if (snapshotDepth_ == 0) snapshotThread_ = std::this_thread::get_id();
+    ++snapshotDepth_;
+}
+
+void TDBDictionary::EndColumnsSnapshot() {
+    if (snapshotDepth_ == 0 || --snapshotDepth_ > 0) return;
+    snapshotThread_ = std::thread::id();
+    snapshot_.clear();
+}
+
+std::vector<TDBDictionary::TColumnRow> TDBDictionary::ReadColumnRows(const TNameValueList& restrictions) const {
+    std::vector<TColumnRow> columns;
+    std::unique_ptr<TDBRows> rows = Connection().Metadata("Columns", restrictions);
     for (; !rows->Eof(); rows->Next()) {
-        const std::string name = ValueText(*rows, "COLUMN_NAME");
-        const std::string kind = LowerCase(ValueText(*rows, "DATA_TYPE"));
+        TColumnRow column;
+        column.table = ValueText(*rows, "TABLE_NAME");
+        column.name = ValueText(*rows, "COLUMN_NAME");
+        column.dataType = ValueText(*rows, "DATA_TYPE");
+        column.length = ValueText(*rows, "DATA_LENGTH");
+        column.precision = ValueText(*rows, "DATA_PRECISION");
+        column.scale = ValueText(*rows, "DATA_SCALE");
+        column.nullable = ValueText(*rows, "NULLABLE");
+        column.defaultValue = ValueText(*rows, "DEFAULT_VALUE");
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+const std::vector<TDBDictionary::TColumnRow>* TDBDictionary::SnapshotColumns(const std::string& schema,
+                                                                             const std::string& table) {
+    // Without a schema the table names of all schemas would meet.
+    if (snapshotThread_.load() != std::this_thread::get_id() || snapshotDepth_ == 0 || Trim(schema).empty() ||
+        Trim(table).empty())
+        return nullptr;
+    const std::string schemaKey = NormalizeName(schema);
+    TSchemaColumns& columns = snapshot_[schemaKey];
+    if (!columns.loaded) {
+        if (++columns.tablesAsked <= kTablesBeforeSchemaColumns * 2) return nullptr;
+        columns.loaded = true;
+        for (TColumnRow& column : ReadColumnRows(Restrictions(schema, "")))
+            columns.tables[column.table].push_back(std::move(column));
+    }
+    // The catalogue's own spelling: the name as a metadata query takes it.
+    const auto found = columns.tables.find(UnquoteName(Trim(NormalizeName(table))));
+    return found == columns.tables.end() ? nullptr : &found->second;
+}
+
+std::vector<TDBDictionary::TColumnRow> TDBDictionary::ColumnRows(const std::string& schema, const std::string& table) {
+    if (const std::vector<TColumnRow>* columns = SnapshotColumns(schema, table)) return *columns;
+    return ReadColumnRows(Restrictions(schema, table));
+}
+
+void TDBDictionary::GetColumns(const std::string& schema, const std::string& table, TTableInfo& info) {
+    for (const TColumnRow& column : ColumnRows(schema, table)) {
+        const std::string& name = column.name;
+        const std::string kind = LowerCase(column.dataType);
         std::string typeText = kind;
         if (IsOneOf(kind, {"decimal", "numeric"})) {
-            typeText = DecimalTypeText(kind, *rows);
+            typeText = kind + "(" + column.precision + "," + column.scale + ")";
         } else if (IsOneOf(kind, {"varchar", "nvarchar", "varchar2", "nvarchar2", "vargraphic", "varbinary"})) {
-            std::string length = ValueText(*rows, "DATA_LENGTH");
-            if (length == "-1") length = "MAX";
-            typeText = kind + "(" + length + ")";
+            typeText = kind + "(" + (column.length == "-1" ? std::string("MAX") : column.length) + ")";
         } else if (IsOneOf(kind, {"char", "nchar"})) {
-            typeText = kind + "(" + ValueText(*rows, "DATA_LENGTH") + ")";
+            typeText = kind + "(" + column.length + ")";
         }
         info.FieldNames.push_back(name);
         info.FieldTypes.Set(name, typeText);
-        info.NullFlags.Set(name, ValueText(*rows, "NULLABLE") == "0" ? "-1" : "0");
+        info.NullFlags.Set(name, column.nullable == "0" ? "-1" : "0");
         info.IndexKinds.Set(name, "No");
-        info.Defaults.Set(name, ValueText(*rows, "DEFAULT_VALUE"));
+        info.Defaults.Set(name, column.defaultValue);
     }
 }
 
 TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
     LogInfo("TDBDictionary.GetDBFieldTypes: " + NormalizeName(schema) + "." + NormalizeName(table));
     TNameValueList types;
-    std::unique_ptr<TDBRows> rows = Connection().Metadata("Columns", Restrictions(schema, table));
-    for (; !rows->Eof(); rows->Next()) {
-        const std::string kind = LowerCase(ValueText(*rows, "DATA_TYPE"));
+    for (const TColumnRow& column : ColumnRows(schema, table)) {
+        const std::string kind = LowerCase(column.dataType);
         std::string typeText = kind;
         if (IsOneOf(kind, {"decimal", "numeric"})) {
-            typeText = DecimalTypeText(kind, *rows);
+            typeText = kind + "(" + column.precision + "," + column.scale + ")";
         } else if (IsOneOf(kind, {"varchar", "nvarchar", "char", "nchar", "vargraphic", "varbinary"})) {
-            typeText = kind + "(" + ValueText(*rows, "DATA_LENGTH") + ")";
+            typeText = kind + "(" + column.length + ")";
         }
-        types.Set(ValueText(*rows, "COLUMN_NAME"), typeText);
+        types.Set(column.name, typeText);
     }
     return types;
 }

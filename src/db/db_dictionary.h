@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "db/table_info.h"
@@ -16,7 +19,8 @@ class TDBHelper;
 // Answers the questions about the structure of one database: schemas, tables,
 // views, columns with their types, keys and indexes, and the standard
 // statements that select from or count a table. Every call queries the
-// database anew; only the two chosen names are kept.
+// database anew; only the two chosen names are kept, and, while a run holds
+// a columns snapshot, the columns of a schema whose tables it goes through.
 //
 // Names handed to the metadata queries go through NormalizeName; values put
 // into SQL texts are escaped as string literals, so no table or schema name
@@ -72,6 +76,14 @@ public:
     void GetColumns(const std::string& schema, const std::string& table, TTableInfo& info);
     bool CanUseRecordCount(const std::string& sql) const;
 
+    // Held around a run of many tables (calls nest): once the run has asked
+    // for the columns of several tables of a schema, one catalogue query
+    // fetches the columns of all its tables, and the run's next tables take
+    // theirs from it. A table the snapshot lacks (one made since) is asked
+    // for by itself. The snapshot goes at the outermost end.
+    void BeginColumnsSnapshot();
+    void EndColumnsSnapshot();
+
 protected:
     // TABLE_SCHEMA and TABLE_NAME restrictions of the metadata queries; a
     // blank name is left out.
@@ -80,8 +92,50 @@ protected:
     std::string EscapeLiteral(const std::string& text) const;
 
 private:
+    // One row of the catalogue's column list.
+    struct TColumnRow {
+        std::string table;
+        std::string name;
+        std::string dataType;
+        std::string length;
+        std::string precision;
+        std::string scale;
+        std::string nullable;
+        std::string defaultValue;
+    };
+    struct TSchemaColumns {
+        int tablesAsked = 0;
+        bool loaded = false;
+        std::unordered_map<std::string, std::vector<TColumnRow>> tables;
+    };
+    // The table's columns in their order: from the snapshot when it has them.
+    std::vector<TColumnRow> ColumnRows(const std::string& schema, const std::string& table);
+    std::vector<TColumnRow> ReadColumnRows(const TNameValueList& restrictions) const;
+    const std::vector<TColumnRow>* SnapshotColumns(const std::string& schema, const std::string& table);
+
     TDBConnection* connection_ = nullptr;
     std::unique_ptr<TDBHelper> helper_;
+    // The snapshot serves the thread that holds it; another thread (a window
+    // looking at the database meanwhile) asks the database as always.
+    std::atomic<std::thread::id> snapshotThread_{};
+    int snapshotDepth_ = 0;
+    std::unordered_map<std::string, TSchemaColumns> snapshot_;
+};
+
+// Holds a dictionary's columns snapshot for its lifetime; nothing without one.
+class TColumnsSnapshotHold {
+public:
+    explicit TColumnsSnapshotHold(TDBDictionary* dictionary) : dictionary_(dictionary) {
+        if (dictionary_ != nullptr) dictionary_->BeginColumnsSnapshot();
+    }
+    ~TColumnsSnapshotHold() {
+        if (dictionary_ != nullptr) dictionary_->EndColumnsSnapshot();
+    }
+    TColumnsSnapshotHold(const TColumnsSnapshotHold&) = delete;
+    TColumnsSnapshotHold& operator=(const TColumnsSnapshotHold&) = delete;
+
+private:
+    TDBDictionary* dictionary_;
 };
 
 // The table and view lists and the connection text through the

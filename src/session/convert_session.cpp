@@ -194,6 +194,10 @@ TDBConnection* TConvertSession::TargetConnection() {
     return destSet_->DestOptions().TargetConnection();
 }
 
+TDBDictionary* TConvertSession::SourceDictionary() {
+    return sourceSet_->SourceOptions().SourceDictionary();
+}
+
 std::string TConvertSession::ItemsWord() {
     return tessaport::ItemsWord(typeOptions_->SourceType);
 }

@@ -53,6 +53,7 @@ public:
     std::string CurrentSourceItemName() override;
     std::string CurrentDestTableName() override;
     TDBConnection* TargetConnection() override;
+    TDBDictionary* SourceDictionary() override;
     std::string DefaultExtension() override { return GetDefaultExtension(); }
     std::string ItemsWord() override;
     bool VerifiesRuns() override;

@@ -52,6 +52,10 @@ TDBObjectFactory& TSourceOptions::Factory() const {
     return *factory_;
 }
 
+TDBDictionary* TSourceOptions::SourceDictionary() const {
+    return factory_ != nullptr ? &factory_->GetDictionary() : nullptr;
+}
+
 TDBConnection& TSourceOptions::SourceConnection() const {
     return Factory().GetConnection();
 }

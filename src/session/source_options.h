@@ -13,6 +13,7 @@ namespace tessaport {
 class TDataReader;
 class TDBHelper;
 class TDBConnection;
+class TDBDictionary;
 class TDBObjectFactory;
 class TDBReader;
 class TDBTableStruct;
@@ -87,6 +88,8 @@ public:
     TDBReader& Reader() { return EnsureReader(); }
     // The source database's connection, which the reader reads through.
     TDBConnection& SourceConnection() const;
+    // The source database's dictionary; none without a source database.
+    TDBDictionary* SourceDictionary() const;
 
 protected:
     // Creates the reader of the source database and the table description.

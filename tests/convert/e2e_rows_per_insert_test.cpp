@@ -1,6 +1,8 @@
-// The SQLite target takes rows fifty to an insert; an insert that fails is
-// stored again row by row. A run must leave the same target, bad-row file,
-// run log and row messages as when every row is stored by itself.
+// The SQLite target takes rows fifty to an insert (by default after the
+// first commit's thousand rows, with RowsPerInsert from the first rows); an
+// insert that fails is stored again row by row. A run must leave the same
+// target, bad-row file, run log and row messages as when every row is stored
+// by itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,10 +15,10 @@
 namespace tessaport::e2e {
 namespace {
 
-// 600 rows: ID, NAME ("name" + ID), VAL (twice the ID, "x" in row 475).
+// 1200 rows: ID, NAME ("name" + ID), VAL (twice the ID, "x" in row 475).
 const char* const kRowsTable =
     "create table BENCH.ROWS (ID INTEGER NOT NULL, NAME VARCHAR(20), VAL VARCHAR(10), PRIMARY KEY (ID));\n"
-    "insert into BENCH.ROWS with recursive n(i) as (select 1 union all select i + 1 from n where i < 600)\n"
+    "insert into BENCH.ROWS with recursive n(i) as (select 1 union all select i + 1 from n where i < 1200)\n"
     "  select i, 'name' || i, case when i = 475 then 'x' else i * 2 end from n;\n";
 
 struct TRun {
@@ -77,22 +79,26 @@ struct TBadRowsCase {
 
 class RowsPerInsert : public testing::TestWithParam<TBadRowsCase> {};
 
-// Rows 1 to 20 go one by one (a failure among them logs their dates); then
-// inserts of rows 21-70, 71-120, 121-170, ... So 121 is an insert's first
-// row, 245 one in the middle, 320 its last; row 475 cannot be set, which
-// ends its insert early, and the last insert holds rows 576-600.
+// With RowsPerInsert 50, rows 1 to 20 go one by one (a failure among them
+// logs their dates); then inserts of rows 21-70, 71-120, 121-170, ... So 121
+// is an insert's first row, 245 one in the middle, 320 its last; row 475
+// cannot be set, which ends its insert early; the last rows before the
+// commit of the thousandth row written make a shorter run (a count seen once
+// goes one by one). By default the rows after that commit go fifty at a time.
 TEST_P(RowsPerInsert, OneBadRowGivesWhatRowByRowGives) {
     const TBadRowsCase& c = GetParam();
     TPrivateSource source("INSERTSDB", 1, kRowsTable);
     const TRun byRow = Convert(c.checkedIds, c.errorsToAllow, "1");
-    const TRun batched = Convert(c.checkedIds, c.errorsToAllow, "");
     EXPECT_FALSE(byRow.batched);
-    EXPECT_TRUE(batched.batched);
-    EXPECT_EQ(batched.rows, byRow.rows);
     EXPECT_FALSE(byRow.badFile.empty());
-    EXPECT_EQ(batched.badFile, byRow.badFile);
-    EXPECT_EQ(batched.log, byRow.log);
-    EXPECT_EQ(batched.rowMessages, byRow.rowMessages);
+    for (const char* rowsPerInsert : {"50", ""}) {
+        const TRun batched = Convert(c.checkedIds, c.errorsToAllow, rowsPerInsert);
+        EXPECT_EQ(batched.batched, c.errorsToAllow == 0 || *rowsPerInsert != 0) << rowsPerInsert;
+        EXPECT_EQ(batched.rows, byRow.rows) << rowsPerInsert;
+        EXPECT_EQ(batched.badFile, byRow.badFile) << rowsPerInsert;
+        EXPECT_EQ(batched.log, byRow.log) << rowsPerInsert;
+        EXPECT_EQ(batched.rowMessages, byRow.rowMessages) << rowsPerInsert;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The third failure stops the run after its row.
                     TBadRowsCase{"ErrorLimit", "121, 245, 246, 320", 2},
                     TBadRowsCase{"ManyFailures", "51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, "
-                                                 "67, 68, 69, 70, 71, 72, 73, 74, 75, 599, 600", 0}),
+                                                 "67, 68, 69, 70, 71, 72, 73, 74, 75, 599, 600", 0},
+                    TBadRowsCase{"AfterTheFirstCommit", "985, 1001, 1077, 1100, 1200", 0}),
     [](const testing::TestParamInfo<TBadRowsCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -117,5 +117,35 @@ TEST(ReadAheadReader, FinishStopsTheReadingAndKeepsThePlace) {
     EXPECT_LT(source.RecordIndex(), 100000);
 }
 
+// One reading thread serves reader after reader: a reader left in the
+// middle (a stop) gives the next one no stale rows, and every reader's rows,
+// indexes and limit are its own.
+TEST(ReadAheadReader, StartedAgainReadsTheNextReaderFromItsFirstRow) {
+    TReadAheadReader rows;
+    struct TCase {
+        int rows;
+        int64_t limit;
+        int64_t taken;  // rows read before the next Start; -1: all
+        int64_t expected;
+    };
+    const TCase cases[] = {{5000, -1, 300, 300}, {2000, -1, -1, 2000}, {3, -1, -1, 3}, {5000, 777, -1, 777},
+                           {0, -1, -1, 0},       {100000, -1, 1, 1},   {600, -1, -1, 600}};
+    for (const TCase& c : cases) {
+        TCountingReader source(c.rows);
+        rows.Start(source, c.limit);
+        int64_t row = 0;
+        while ((c.taken < 0 || row < c.taken) && rows.HasNext() &&
+               (c.limit < 0 || rows.RecordIndex() <= rows.TotalRows())) {
+            ++row;
+            ASSERT_EQ(rows.RecordIndex(), row) << c.rows;
+            ASSERT_EQ(rows.Value(1), std::to_string(row * 10 + 1)) << c.rows;
+            rows.Next();
+        }
+        EXPECT_EQ(row, c.expected) << c.rows;
+        rows.Finish();
+        EXPECT_EQ(rows.RecordIndex(), row + 1) << c.rows;
+    }
+}
+
 }  // namespace
 }  // namespace tessaport

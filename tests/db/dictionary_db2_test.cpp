@@ -245,5 +245,38 @@ TEST_F(Db2Dictionary, ANameCannotChangeTheCatalogueStatement) {
     EXPECT_EQ(info.KeyFields.Value("PRODUCT_CODE"), "-1");
 }
 
+// A run of many tables takes their columns from one query for the whole
+// schema: every table (a view, a blank, a "_" that a catalogue pattern would
+// read as a wildcard) is described as when asked for alone; a table made
+// since is asked for by itself; the snapshot ends with the run.
+TEST_F(Db2Dictionary, AColumnsSnapshotDescribesTablesAsTheCatalogueDoes) {
+    const Names sales = {"CUSTOMERS", "ORDER_LINES", "Order Items", "PRODUCTS", "CUSTOMER_ORDER_LINES"};
+    auto describe = [&](const std::string& schema, const std::string& table) {
+        const TTableInfo info = dictionary_->GetTableInfo(schema, table);
+        return dictionary_->GetDBFieldTypes(schema, table).ToText("\n") + "|" + info.FieldTypes.ToText("\n") + "|" +
+               info.NullFlags.ToText("\n") + "|" + info.Defaults.ToText("\n");
+    };
+    std::vector<std::string> alone;
+    for (const std::string& table : sales) alone.push_back(describe("SALES", table));
+    for (int t = 1; t <= 9; ++t)
+        SampleConnection().ExecSql("CREATE TABLE DB2INST1.SNAP" + std::to_string(t) + " (ID INTEGER, NAME VARCHAR(9))");
+    {
+        const TColumnsSnapshotHold hold(dictionary_.get());
+        for (int round = 0; round < 3; ++round)
+            for (size_t i = 0; i < sales.size(); ++i) EXPECT_EQ(describe("SALES", sales[i]), alone[i]) << sales[i];
+        for (int t = 1; t <= 9; ++t) describe("DB2INST1", "SNAP" + std::to_string(t));
+        // Loaded: a table dropped since keeps its columns, one made since is
+        // asked for.
+        SampleConnection().ExecSql("DROP TABLE DB2INST1.SNAP2");
+        SampleConnection().ExecSql("CREATE TABLE DB2INST1.SNAPLATE (CODE CHAR(3))");
+        EXPECT_EQ(dictionary_->GetDBFieldTypes("DB2INST1", "SNAP2").ToText(","), "ID=integer,NAME=varchar(9)");
+        EXPECT_EQ(dictionary_->GetDBFieldTypes("DB2INST1", "SNAPLATE").ToText(","), "CODE=char(3)");
+        EXPECT_TRUE(dictionary_->GetDBFieldTypes("DB2INST1", "SNAPNONE").Empty());
+    }
+    EXPECT_TRUE(dictionary_->GetDBFieldTypes("DB2INST1", "SNAP2").Empty());
+    for (const char* table : {"SNAP1", "SNAP3", "SNAP4", "SNAP5", "SNAP6", "SNAP7", "SNAP8", "SNAP9", "SNAPLATE"})
+        SampleConnection().ExecSql(std::string("DROP TABLE DB2INST1.") + table);
+}
+
 }  // namespace
 }  // namespace tessaport

@@ -191,6 +191,40 @@ TEST_F(SqliteAccess, PreparedInsertIsReusedInsideTransactions) {
     EXPECT_EQ(seen, 10);
 }
 
+// A statement of very many parameters is prepared with plain "?" markers in
+// place of its names: quoted names, literals and comments that hold a colon,
+// and a name used twice, bind exactly as the named text does.
+TEST_F(SqliteAccess, PositionalMarkersBindAsTheNamesDo) {
+    connection_->ExecSql("create table q (\"a:b\" text, [x\"y] text, \"p]q\" text, \"r\"\"s\" text, n text)");
+    const char* const inserts[] = {
+        "insert into q (\"a:b\", [x\"y], \"p]q\", \"r\"\"s\", n) values (:R0_a, :R0_b, :R0_c, :R0_d, ':lit?'),"
+        " (:R1_a, :R1_b, :R1_c, :R1_d, 'x')",
+        "insert into [q] ([a:b], [x\"y], \"p]q\", n) -- :R9_z ?\n values (:one, :two || ':two', :one, '::?') ",
+        "insert into q (n) /* :c ? */ values (:only)",
+    };
+    std::vector<std::string> results[2];
+    for (int positional = 0; positional < 2; ++positional) {
+        connection_->ExecSql("delete from q");
+        for (const char* sql : inserts) {
+            auto insert = connection_->CreateStatement();
+            insert->SetSql(sql);
+            if (positional == 1) insert->SetOption("PositionalParams", "True");
+            for (int i = 0; i < insert->ParamCount(); ++i) insert->SetText(i, "v" + std::to_string(i));
+            insert->Execute();
+            EXPECT_EQ(insert->RowsAffected(), insert->ParamCount() == 8 ? 2 : 1) << sql;
+        }
+        auto rows = Query("select quote(\"a:b\"), quote([x\"y]), quote(\"p]q\"), quote(\"r\"\"s\"), quote(n) "
+                          "from q order by rowid");
+        for (; !rows->Eof(); rows->Next()) {
+            std::string row;
+            for (int i = 0; i < 5; ++i) row += std::string(rows->Text(i)) + "|";
+            results[positional].push_back(row);
+        }
+    }
+    EXPECT_EQ(results[0].size(), 4u);
+    EXPECT_EQ(results[1], results[0]);
+}
+
 TEST_F(SqliteAccess, ErrorsCarryTheDatabaseMessage) {
     EXPECT_EQ(ErrorOf([&] { Query("select * from missing"); }), "no such table: missing");
     EXPECT_EQ(ErrorOf([&] { connection_->ExecSql("select 1; select 2"); }),

@@ -169,7 +169,8 @@ public:
     bool TrimFixedChar() const { return trimFixedChar_; }
     void SetQueryRecCount(bool value) { queryRecCount_ = value; }
     bool QueryRecCount() const { return queryRecCount_; }
-    // Provider-specific statement options ("FetchAll", ...), kept as text.
+    // Provider-specific statement options ("FetchAll", "PositionalParams", ...),
+    // kept as text.
     void SetOption(std::string_view name, std::string_view value) { options_.Set(name, value); }
     std::string Option(std::string_view name) const { return options_.Value(name); }
 

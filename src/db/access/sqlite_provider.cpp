@@ -343,8 +343,13 @@ void TSqliteStatement::Fail() {
 void TSqliteStatement::Prepare() {
     if (stmt_ != nullptr) return;
     sqlite3* db = connection_.Handle();
+    // SQLite looks up every named parameter among the names before it, which
+    // makes preparing an insert of thousands of parameters slow; plain "?"
+    // markers are numbered as they come.
+    const bool positional = !MarkerParams().empty() && StrToBoolDef(Option("PositionalParams"), false);
+    const std::string& text = positional ? PositionalSql() : Sql();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db, Sql().data(), static_cast<int>(Sql().size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+    if (sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                            &tail) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db);
         Finalize();
@@ -381,6 +386,17 @@ void TSqliteStatement::Prepare() {
         numberText_.emplace_back();
     }
     const int count = sqlite3_bind_parameter_count(stmt_);
+    if (positional) {
+        // Each "?" is the parameter the text named there.
+        const std::vector<int>& markers = MarkerParams();
+        if (static_cast<size_t>(count) != markers.size()) {
+            Finalize();
+            throw TError("The statement's parameter markers do not match its named parameters");
+        }
+        bindings_.reserve(markers.size());
+        for (size_t i = 0; i < markers.size(); ++i) bindings_.emplace_back(static_cast<int>(i) + 1, markers[i]);
+        return;
+    }
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt_, i);
         if (name == nullptr || name[0] != ':') continue;
