@@ -146,6 +146,17 @@ void TConvertSessionExecutor::RunItems() {
             try {
                 converter_->Execute();
             } catch (const std::exception& error) {
+                if (stop_) {
+                    // Stop cancelled what the source was doing: the item ends
+                    // stopped, as it would between two rows, not failed.
+                    outputer_->OutputText(error.what());
+                    TLog::GetGlobalLogger().Info("Stopped in GridDataConverter.Execute: " + std::string(error.what()));
+                    totalRecords_ += status.ProcessedRows;
+                    failedNames_.push_back(name);
+                    ReportItemRow("Partly");
+                    if (Verifying()) NoteUnverified(session_->CurrentDestTableName(), "the conversion was stopped");
+                    continue;
+                }
                 const std::string reason =
                     converter_->StepName().empty() ? std::string(error.what()) : std::string(converter_->StepName());
                 TLog::GetGlobalLogger().Debug("MaybeExceptReason: " + reason + " , DataIndex: " +

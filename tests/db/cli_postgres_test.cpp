@@ -2,8 +2,10 @@
 // PostgreSQL's ODBC driver as the CLI library against a private server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "db/access/cli_provider.h"
 #include "db/access/db_access.h"
@@ -260,6 +262,44 @@ TEST_F(CliOnPostgres, AValueLongerThanItsDeclaredSizeFailsInsteadOfArrivingCut) 
             EXPECT_NE(std::string(error.what()).find("Column v: the driver sent 5000 bytes"), std::string::npos)
                 << error.what() << ", " << fetchRows << " rows per fetch";
         }
+    }
+}
+
+// Stop during a conversion cancels on the database: a statement that would
+// run for half a minute, opening or fetching, ends soon after Cancel comes
+// from another thread, with the driver's message, and the connection stays
+// usable.
+TEST_F(CliOnPostgres, CancelFromAnotherThreadEndsASlowStatement) {
+    const char* slow[] = {
+        "select pg_sleep(30)",
+        "select i, pg_sleep(case when i = 3 then 30 else 0 end) from generate_series(1, 5) as g(i)",
+    };
+    for (const char* sql : slow) {
+        std::string error;
+        std::chrono::steady_clock::duration afterCancel{};
+        std::thread canceller;
+        try {
+            auto rows = connection_->CreateStatement();
+            rows->SetFetchRows(1);
+            rows->SetSql(sql);
+            canceller = std::thread([this, &afterCancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const auto cancelled = std::chrono::steady_clock::now();
+                connection_->Cancel();
+                afterCancel = cancelled.time_since_epoch();
+            });
+            rows->Open();
+            for (; !rows->Eof(); rows->Next()) {
+            }
+        } catch (const TError& caught) {
+            error = caught.what();
+        }
+        if (canceller.joinable()) canceller.join();
+        const auto ended = std::chrono::steady_clock::now().time_since_epoch();
+        EXPECT_FALSE(error.empty()) << sql;
+        // Far below the 30 s the statement would take; the bench notes give the usual figure.
+        EXPECT_LT(ended - afterCancel, std::chrono::seconds(5)) << sql << ": " << error;
+        EXPECT_EQ(test::AllRows(*connection_, "select 1", 1).size(), 1u) << sql;
     }
 }
 

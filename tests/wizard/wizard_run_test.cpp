@@ -341,6 +341,7 @@ TEST_F(WizardRun, StopWhileTheSourceOpensEndsTheRunBeforeItsFirstRow) {
     EXPECT_TRUE(Contains(output, "Stopped\n")) << output;
     // What Stop cancelled on the source says so.
     EXPECT_TRUE(Contains(output, "Processing was cancelled.")) << output;
+    EXPECT_FALSE(Contains(output, "Convert Failed")) << output;
     EXPECT_EQ(TotalRecords(output), 0) << output;
     EXPECT_EQ(Scalar(target_.Connection(), "select count(*) from COUNTS"), "0");
     EXPECT_TRUE(HasLine(LogTexts(target_.Path("count.log")), "Stopped"));
