@@ -23,6 +23,32 @@ using test::ErrorOf;
 constexpr const char* kSlowCount =
     "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c";
 
+// A worker that takes a handed-off lease and holds it until let go.
+class THoldingWorker {
+public:
+    explicit THoldingWorker(TConnectionLease& lease)
+        : thread_([this, &lease] {
+              lease.UseFromThisThread();
+              handed_.set_value();
+              finish_.get_future().wait();
+              lease.Release();
+          }) {
+        handed_.get_future().wait();
+    }
+    ~THoldingWorker() { LetGo(); }
+
+    void LetGo() {
+        if (!thread_.joinable()) return;
+        finish_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> handed_;
+    std::promise<void> finish_;
+    std::thread thread_;
+};
+
 class ConnectionLease : public testing::Test {
 protected:
     ConnectionLease() {
@@ -78,19 +104,10 @@ TEST_F(ConnectionLease, OnlyTheHolderThreadRunsStatementsAndOthersAreToldWho) {
     lease.HandOff();
     EXPECT_FALSE(TConnectionLease::TryTake(*shared_, "nested"));
     EXPECT_EQ(ErrorOf([&] { shared_->CreateStatement(); }), busy);
-    std::promise<void> handed;
-    std::promise<void> finish;
-    std::thread worker([&] {
-        lease.UseFromThisThread();
-        handed.set_value();
-        finish.get_future().wait();
-        lease.Release();
-    });
-    handed.get_future().wait();
+    THoldingWorker worker(lease);
     EXPECT_EQ(ErrorOf([&] { shared_->CreateStatement(); }), busy);
     EXPECT_TRUE(TConnectionLease::BusyForOthers(*shared_));
-    finish.set_value();
-    worker.join();
+    worker.LetGo();
     EXPECT_FALSE(TConnectionLease::Held(*shared_));
     EXPECT_EQ(FromAnotherThread(*shared_), free);
     shared_->Rollback();
@@ -127,19 +144,10 @@ TEST_F(ConnectionLease, AStatementClosedWhileAnotherThreadHoldsTheLeaseIsFreedBy
     statement->SetSql("select a from t");
     statement->Open();
     TConnectionLease lease = TConnectionLease::TryTake(*shared_, "SQL 1");
-    std::promise<void> handed;
-    std::promise<void> finish;
-    std::thread worker([&] {
-        lease.UseFromThisThread();
-        handed.set_value();
-        finish.get_future().wait();
-        lease.Release();
-    });
-    handed.get_future().wait();
+    THoldingWorker worker(lease);
     TConnectionLease::Retire(*shared_, std::move(statement));
     EXPECT_EQ(shared_->Lease().retired.size(), 1u);
-    finish.set_value();
-    worker.join();
+    worker.LetGo();
     EXPECT_TRUE(shared_->Lease().retired.empty());
     // Free, a statement goes at once.
     auto another = shared_->CreateStatement();
