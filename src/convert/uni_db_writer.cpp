@@ -176,6 +176,8 @@ void TUniDBWriter::PrepareRowsStatement() {
     rowsWanted_ = 1;
     manyRowsFrom_ = 0;
     manyRows_.reset();
+    savepoint_.reset();
+    release_.reset();
     manyRowsParams_.clear();
     shortRows_.reset();
     shortRowsCount_ = 0;
@@ -325,7 +327,7 @@ void TUniDBWriter::SetValueByRule(size_t index, std::string_view value) {
                 SetNullParam(index);
                 return;
             }
-            statement_->SetText(param, Creator().ConvertDate(names_[index], value), kind);
+            statement_->SetText(param, Creator().ConvertDate(index, names_[index], value), kind);
             return;
         }
     }
@@ -371,7 +373,7 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
     // failing one), so that the rows can go again one by one.
     // Only a failed commit after the rows leaves here by an exception: the
     // caller takes that to mean the rows were stored.
-    if (!TryExecSql("savepoint tessaport_rows")) return false;
+    if (!TryRun(savepoint_, "savepoint tessaport_rows")) return false;
     try {
         insert->Execute();
     } catch (const std::exception& error) {
@@ -391,7 +393,7 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
         TryExecSql("release tessaport_rows");
         return false;
     }
-    if (!TryExecSql("release tessaport_rows")) {
+    if (!TryRun(release_, "release tessaport_rows")) {
         TryExecSql("rollback to tessaport_rows");
         TryExecSql("release tessaport_rows");
         return false;
@@ -405,6 +407,21 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
 bool TUniDBWriter::TryExecSql(const char* sql) {
     try {
         connection_->ExecSql(sql);
+        return true;
+    } catch (const std::exception& error) {
+        TLog::GetGlobalLogger().Debug(std::string("TUniDBWriter: ") + sql + ": " + error.what());
+        return false;
+    }
+}
+
+bool TUniDBWriter::TryRun(std::unique_ptr<TDBStatement>& statement, const char* sql) {
+    try {
+        if (!statement) {
+            statement = connection_->CreateStatement();
+            statement->SetSql(sql);
+            statement->Prepare();
+        }
+        statement->Execute();
         return true;
     } catch (const std::exception& error) {
         TLog::GetGlobalLogger().Debug(std::string("TUniDBWriter: ") + sql + ": " + error.what());
@@ -490,6 +507,8 @@ void TUniDBWriter::FinishStatement() {
     if (oneRow_ && oneRow_->Prepared()) oneRow_->Unprepare();
     if (insertStatement_ && insertStatement_->Prepared()) insertStatement_->Unprepare();
     manyRows_.reset();
+    savepoint_.reset();
+    release_.reset();
     shortRows_.reset();
     shortRowsCount_ = 0;
 }
@@ -503,6 +522,8 @@ void TUniDBWriter::ReleaseStatement() {
     if (oneRow_ && oneRow_->Prepared()) oneRow_->Unprepare();
     insertStatement_.reset();
     manyRows_.reset();
+    savepoint_.reset();
+    release_.reset();
     shortRows_.reset();
     shortRowsCount_ = 0;
     rowsPerInsert_ = 1;

@@ -98,6 +98,8 @@ private:
     void CommitTransaction(bool restart, bool reportedRow);
     // Runs a statement of the held rows' savepoint; false when it failed.
     bool TryExecSql(const char* sql);
+    // The same, prepared on first use and kept with the insert statements.
+    bool TryRun(std::unique_ptr<TDBStatement>& statement, const char* sql);
     // Ends the connection's bulk-write mode when this writer began it.
     void EndBulkWrite();
 
@@ -115,6 +117,8 @@ private:
     // The insert of rowsPerInsert_ rows (none when 1) and its parameters,
     // row by row in column order; held_ of its rows are set.
     std::unique_ptr<TDBStatement> manyRows_;
+    std::unique_ptr<TDBStatement> savepoint_;
+    std::unique_ptr<TDBStatement> release_;
     std::vector<int> manyRowsParams_;
     size_t rowsPerInsert_ = 1;
     size_t held_ = 0;

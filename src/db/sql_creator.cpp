@@ -369,6 +369,7 @@ void TSqlCreator::Prepare() {
 
     notations_.assign(names.size(), TNumberFormat::nfUndefined);
     dateMismatches_.clear();
+    dateFormatAt_.assign(names.size(), {});
     roundingNoticed_.assign(names.size(), false);
 
     valueExpressions_.clear();
@@ -453,20 +454,44 @@ bool TSqlCreator::IsNullDate(std::string_view value) {
 
 const std::string& TSqlCreator::ConvertDate(std::string_view column, std::string_view value) {
     TTableStruct& description = Struct();
-    const int at = description.DateFormats.IndexOf(column);
+    return ConvertDateIn(column, value, description.DateFormats.IndexOf(column));
+}
+
+const std::string& TSqlCreator::ConvertDate(size_t index, std::string_view column, std::string_view value) {
+    // Every value of a column asks for the same entry: it is looked up by
+    // name only when the list no longer holds it where it was.
+    const TNameValueList& formats = Struct().DateFormats;
+    if (dateFormatAt_.size() <= index) dateFormatAt_.resize(index + 1);
+    TFormatEntry& entry = dateFormatAt_[index];
+    const bool holds = entry.at >= 0 ? static_cast<size_t>(entry.at) < formats.Count() &&
+                                           formats.At(static_cast<size_t>(entry.at)).name == column
+                                     : entry.count == formats.Count();
+    if (!holds) entry = {formats.IndexOf(column), formats.Count()};
+    const int at = entry.at;
+    return ConvertDateIn(column, value, at);
+}
+
+const std::string& TSqlCreator::ConvertDateIn(std::string_view column, std::string_view value, int formatAt) {
+    TTableStruct& description = Struct();
     const std::string_view format =
-        at >= 0 ? std::string_view(description.DateFormats.At(static_cast<size_t>(at)).value) : std::string_view();
+        formatAt >= 0 ? std::string_view(description.DateFormats.At(static_cast<size_t>(formatAt)).value)
+                      : std::string_view();
     TDateFormatParser& parser = description.DateParser();
     const std::string& text = parser.ConvertDate(value, format);
-    if (!parser.LastValueMatched()) {
+    // A column without a format keeps its texts as they are: nothing was
+    // asked of them that they could fail.
+    if (!parser.LastValueMatched() && !format.empty()) {
         // Counted per column and format, told once when the writer finishes.
-        const std::string formatText(format);
-        auto found = std::find_if(dateMismatches_.begin(), dateMismatches_.end(), [&](const TDateMismatch& m) {
-            return SameText(m.column, column) && m.format == formatText;
-        });
-        if (found == dateMismatches_.end())
-            found = dateMismatches_.insert(dateMismatches_.end(), {std::string(column), formatText, 0});
-        ++found->count;
+        if (lastMismatch_ >= dateMismatches_.size() || dateMismatches_[lastMismatch_].column != column ||
+            dateMismatches_[lastMismatch_].format != format) {
+            const auto found = std::find_if(dateMismatches_.begin(), dateMismatches_.end(), [&](const TDateMismatch& m) {
+                return SameText(m.column, column) && m.format == format;
+            });
+            lastMismatch_ = static_cast<size_t>(found - dateMismatches_.begin());
+            if (found == dateMismatches_.end())
+                dateMismatches_.push_back({std::string(column), std::string(format), 0});
+        }
+        ++dateMismatches_[lastMismatch_].count;
     }
     return text;
 }
@@ -503,8 +528,9 @@ const TSqlCreator::TNumberValue& TSqlCreator::ReadNumber(size_t index, std::stri
     TNumberValue& number = number_;
     number.kind = TKind::Null;
     const std::string_view trimmed = TrimView(value);
-    if (trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A") ||
-        (!integerColumn && SameText(trimmed, "NA")))
+    if (trimmed.empty() || trimmed == "-" || trimmed == "--" ||
+        ((trimmed.front() == 'N' || trimmed.front() == 'n') &&
+         (SameText(trimmed, "N/A") || (!integerColumn && SameText(trimmed, "NA")))))
         return number;
     // Most values of a column in the normal notation are plain decimals.
     if (index < notations_.size() && notations_[index] == TNumberFormat::nfNormal && ReadShortDecimal(trimmed, number))

@@ -110,6 +110,8 @@ public:
     // column's format. A value the format does not read comes back as it is
     // and is counted for ReportDateMismatches.
     const std::string& ConvertDate(std::string_view column, std::string_view value);
+    // The same for the column at index of the description's field names.
+    const std::string& ConvertDate(size_t index, std::string_view column, std::string_view value);
     // Tells the notice handler, once per column and format, how many values
     // did not match the column's date format, and starts counting anew.
     void ReportDateMismatches();
@@ -208,6 +210,7 @@ private:
                                     bool integerColumn) const;
     size_t KeyIndex(std::string_view operation) const;
     void NoticeRounding(size_t index);
+    const std::string& ConvertDateIn(std::string_view column, std::string_view value, int formatAt);
     static std::string Replaced(const std::string& sql, std::string_view pattern, std::string_view literal);
     // Sets literal_ to the value's literal and gives the text it replaces:
     // the parameter reference or, for NULL in a date column, its value
@@ -233,6 +236,14 @@ private:
     TNumberValue number_;
     TNoticeHandler onNotice_;
     std::vector<TDateMismatch> dateMismatches_;
+    size_t lastMismatch_ = 0;
+    // Per column, where its entry of DateFormats was last found (-1: not
+    // found while the list had count entries).
+    struct TFormatEntry {
+        int at = -1;
+        size_t count = SIZE_MAX;
+    };
+    std::vector<TFormatEntry> dateFormatAt_;
     bool insertAfterUpdate_ = false;
     // Scratch text of BindLiteral; its capacity is reused row after row.
     std::string literal_;

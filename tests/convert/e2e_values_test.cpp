@@ -197,6 +197,8 @@ TEST(Values, RealDatesAreNeverNull) {
                                         "4|<null>|<null>|<null>", "5|<null>|<null>|<null>", "6|<null>|<null>|<null>",
                                         "7|<null>|<null>|<null>", "8|<null>|<null>|<null>"}));
     EXPECT_EQ(Scalar(target.Connection(), "select count(*) from DATES where T is null"), "6");
+    // D and TS have no format to match: nothing is said about them.
+    for (const std::string& line : run.log) EXPECT_EQ(line.find("not match the date format"), std::string::npos) << line;
 }
 
 // Dates written as text in one notation per column reach SQLite zero-padded

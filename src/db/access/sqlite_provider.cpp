@@ -714,6 +714,11 @@ TSqliteTypeInfo SqliteDeclaredTypeInfo(std::string_view declaredType, bool useUn
     return info;
 }
 
+void ConfigureSqliteEngine() {
+    // Refused once the engine is initialised: the process then keeps what it has.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 std::unique_ptr<TDBConnection> CreateSqliteConnection() { return std::make_unique<TSqliteConnection>(); }
 
 bool IsSqlitePasswordGiven(std::string_view password) {

@@ -17,6 +17,11 @@ namespace tessaport {
 // connection holds (5000 when not set).
 std::unique_ptr<TDBConnection> CreateSqliteConnection();
 
+// Settings of the engine for the whole process, before its first use: no
+// memory statistics, which take a lock on every allocation of every
+// connection (the DB2 stand-in's included). Later calls change nothing.
+void ConfigureSqliteEngine();
+
 inline constexpr const char* kSqlitePasswordRefused =
     "SQLite passwords are not supported: encrypted SQLite files need a cipher library that this "
     "system does not have. Leave the SQLite password empty to open an unencrypted file.";
