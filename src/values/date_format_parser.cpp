@@ -144,6 +144,7 @@ void TDateFormatParser::Initialize() {
         dbTexts_.push_back(MapFormatName(patterns_.Name(i)));
         indexByDBText_.emplace(dbTexts_.back(), i);
     }
+    emptyFormatNamed_ = indexByName_.count(std::string_view()) > 0 || indexByDBText_.count(std::string_view()) > 0;
     InitNativeFormats();
     formatNames_.clear();
     formatNames_.emplace_back(kAutoDetect);
@@ -227,21 +228,29 @@ const std::string& TDateFormatParser::ConvertDate(std::string_view value, std::s
     current_.assign(value);
     matched_ = true;
     if (value.empty()) return current_;
-    ResolveEffectiveFormat(value, format);
-    if (effectiveIndex_ >= 0 && isNative_[static_cast<size_t>(effectiveIndex_)]) {
+    if (format.empty() && !emptyFormatNamed_) {
+        // No format: nothing reads the value (as for an unknown name).
+        effectiveIndex_ = -1;
+        effectiveFormat_ = format;
         matched_ = false;
-        ConvertKnownFormat();
-    } else if (IsExcelFormat(effectiveFormat_)) {
-        // Only a serial number is one: any other text is no spreadsheet date.
-        matched_ = IsSerialNumber(TrimmedView(current_));
-        if (matched_) current_ = SpreadsheetSerialToText(current_);
     } else {
-        // A notation the database converts itself reads the value; no
-        // notation at all ("Cannot Detect", an unknown name) does not.
-        matched_ = effectiveIndex_ >= 0;
+        ResolveEffectiveFormat(value, format);
+        if (effectiveIndex_ >= 0 && isNative_[static_cast<size_t>(effectiveIndex_)]) {
+            matched_ = false;
+            ConvertKnownFormat();
+        } else if (IsExcelFormat(effectiveFormat_)) {
+            // Only a serial number is one: any other text is no spreadsheet date.
+            matched_ = IsSerialNumber(TrimmedView(current_));
+            if (matched_) current_ = SpreadsheetSerialToText(current_);
+        } else {
+            // A notation the database converts itself reads the value; no
+            // notation at all ("Cannot Detect", an unknown name) does not.
+            matched_ = effectiveIndex_ >= 0;
+        }
+        // A value its format does not read is stored as it is (only a
+        // conversion above changed the text).
+        if (!matched_ && effectiveIndex_ >= 0) current_.assign(value);
     }
-    // A value its format does not read is stored as it is.
-    if (!matched_) current_.assign(value);
     AfterConvert();
     effectiveFormat_ = {};
     return current_;

@@ -184,6 +184,8 @@ private:
 
     std::string_view effectiveFormat_;
     int effectiveIndex_ = -1;
+    // Whether some format is named by the empty text.
+    bool emptyFormatNamed_ = false;
     std::string current_;
     std::string build_;
     std::string month_;
