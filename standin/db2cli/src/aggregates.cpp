@@ -343,13 +343,38 @@ bool keep(ExtremeState& s, sqlite3_value* value, const Operand& a) {
 
 template <int wanted>
 void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const Operand a = operandOf(argv[0]);
-  if (a.type == SQLITE_NULL) return;
+  sqlite3_value* value = argv[0];
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_NULL) return;
   auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, sizeof(ExtremeState)));
   if (s == nullptr) return;
-  if (!s->any || compareToBest(argv[0], a, *s) == wanted) {
-    if (!keep(*s, argv[0], a)) sqlite3_result_error_nomem(ctx);
+  // A value of the best one's storage class, the common case, is compared in
+  // place (two doubles as their long doubles compare) and copied only when
+  // it wins.
+  if (s->any && type == s->best.type && type != SQLITE_BLOB) {
+    if (type == SQLITE_INTEGER) {
+      const sqlite3_int64 x = sqlite3_value_int64(value);
+      if (order(x, s->best.integer) != wanted) return;
+      s->best.integer = x;
+    } else if (type == SQLITE_FLOAT) {
+      const double x = sqlite3_value_double(value);
+      if (order(x, s->best.real) != wanted) return;
+      s->best.real = x;
+    } else {
+      Operand a;
+      a.type = SQLITE_TEXT;
+      a.bytes = textBytes(value);
+      a.size = sqlite3_value_bytes(value);
+      if (sign(bytesOf(a).compare(bytesOf(s->best))) != wanted) return;
+      if (!keep(*s, value, a)) sqlite3_result_error_nomem(ctx);
+      return;
+    }
+    s->subtype = sqlite3_value_subtype(value);
+    return;
   }
+  const Operand a = operandOf(value);
+  if (s->any && compareToBest(value, a, *s) != wanted) return;
+  if (!keep(*s, value, a)) sqlite3_result_error_nomem(ctx);
 }
 
 void extremeFinal(sqlite3_context* ctx) {
@@ -378,15 +403,35 @@ void characterLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const auto* p = type == SQLITE_TEXT ? reinterpret_cast<const unsigned char*>(textBytes(argv[0]))
                                       : sqlite3_value_text(argv[0]);
   const int n = sqlite3_value_bytes(argv[0]);
-  const char* unit = argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT
-                         ? reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))
-                         : "CODEUNITS32";
-  if (std::strcmp(unit, "OCTETS") == 0) return sqlite3_result_int64(ctx, n);
-  // A character is every byte that does not continue a UTF-8 sequence; a
-  // four-byte one is two UTF-16 code units.
-  const bool utf16 = std::strcmp(unit, "CODEUNITS16") == 0;
-  sqlite3_int64 length = 0;
-  for (int i = 0; i < n; ++i) length += ((p[i] & 0xC0) != 0x80) + (utf16 && p[i] >= 0xF0);
+  std::string_view unit = "CODEUNITS32";
+  if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT)
+    unit = {textBytes(argv[1]), static_cast<std::size_t>(sqlite3_value_bytes(argv[1]))};
+  if (unit == "OCTETS") return sqlite3_result_int64(ctx, n);
+  // A character is every byte that does not continue a UTF-8 sequence
+  // (10xxxxxx); a four-byte one (11110xxx) is two UTF-16 code units. Eight
+  // bytes at a time: bit 7 of each byte of the masks below tells.
+  const bool utf16 = unit == "CODEUNITS16";
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  // The number of bytes whose bit 7 is set in mask: the bits moved to bit 0
+  // of each byte and added up in the top byte.
+  const auto marked = [](std::uint64_t mask) { return static_cast<int>(((mask >> 7) * 0x0101010101010101ULL) >> 56); };
+  sqlite3_int64 length = n;
+  const auto count = [&](std::uint64_t w) {
+    length -= marked(w & ~(w << 1) & kHighBits);
+    if (utf16) length += marked(w & (w << 1) & (w << 2) & (w << 3) & kHighBits);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, sizeof w);
+    count(w);
+  }
+  if (i < n) {
+    // The last bytes filled up with zeros, which count for nothing.
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, static_cast<std::size_t>(n - i));
+    count(w);
+  }
   sqlite3_result_int64(ctx, length);
 }
 

@@ -771,8 +771,11 @@ TEST_F(Documented, AggregatesAreExactOverManyValues) {
   ok("create table vals (id integer, d2 decimal(12,2), d6 decimal(15,6), d31 decimal(31,8), f double, "
      "t varchar(20), c char(6))");
   // Equal prefixes, trailing blanks, the empty text and 1- to 4-byte characters.
-  const std::vector<std::string> texts = {"abc", "abc ", "ab", "abd", "ab\xC3\xA9", "", "b", "\xF0\x9F\x98\x80x",
-                                          "\xE6\x9D\xB1", "ab  ", "ab\t"};
+  const std::vector<std::string> shortTexts = {"abc", "abc ", "ab", "abd", "ab\xC3\xA9", "", "b",
+                                               "\xF0\x9F\x98\x80x", "\xE6\x9D\xB1", "ab  ", "ab\t"};
+  std::vector<std::string> texts = shortTexts;
+  texts.insert(texts.end(), {"abcdefghijklmnopqrs", "\xF0\x9F\x98\x80 caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC!",
+                             "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xF0\x9F\x98\x80\xF0\x9F\x98\x80"});
   std::mt19937_64 random(27);
   auto below = [&](long long n) { return static_cast<long long>(random() % static_cast<unsigned long long>(n)); };
   constexpr int kRows = 1200;
@@ -788,7 +791,7 @@ TEST_F(Documented, AggregatesAreExactOverManyValues) {
     char f[32];
     *std::to_chars(f, f + sizeof f, std::uniform_real_distribution<double>(-1000, 1000)(random)).ptr = '\0';
     const std::string& t = texts[static_cast<std::size_t>(i) % texts.size()];
-    const std::string& c = texts[static_cast<std::size_t>(i * 5) % texts.size()];
+    const std::string& c = shortTexts[static_cast<std::size_t>(i * 5) % shortTexts.size()];
     insert += std::string(insert.empty() ? "insert into vals values " : ", ") + "(" + std::to_string(i) + ", " +
               (null ? "null, null, null, null, null, null)"
                     : wideText(cents, 2) + ", " + wideText(micros, 6) + ", " + wideText(units, 8) + ", " + f +
