@@ -271,8 +271,8 @@ int order(T x, T y) {
 
 // The best value of MIN or MAX so far, kept in the aggregate's own memory:
 // numbers in place, a text in a buffer that is reused as it changes, and the
-// rare blob (an exact DECIMAL) as a copy of the value.
-// SQLite hands out the state zeroed.
+// rare blob (an exact DECIMAL) as a copy of the value. SQLite hands the state
+// out zeroed.
 struct ExtremeState {
   bool any;
   Operand best;
@@ -325,10 +325,13 @@ bool keep(ExtremeState& s, sqlite3_value* value, const Operand& a) {
     s.blob = sqlite3_value_dup(value);
     if (s.blob == nullptr) return false;
   } else if (a.type == SQLITE_TEXT && a.size > s.capacity) {
-    void* grown = sqlite3_realloc64(s.buffer, static_cast<sqlite3_uint64>(a.size) * 2);
+    // Room to grow by half again (a text is at most SQLite's length limit,
+    // 10^9 bytes, so this stays an int).
+    const int capacity = a.size + a.size / 2;
+    void* grown = sqlite3_realloc64(s.buffer, static_cast<sqlite3_uint64>(capacity));
     if (grown == nullptr) return false;
     s.buffer = static_cast<char*>(grown);
-    s.capacity = a.size * 2;
+    s.capacity = capacity;
   }
   s.any = true;
   s.best = a;
