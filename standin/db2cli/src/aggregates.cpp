@@ -11,6 +11,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,21 +28,13 @@ __extension__ typedef unsigned __int128 UInt128;
 
 constexpr int kMaxDigits = 38;
 
-Int128 tenTo(int n) {
-  Int128 r = 1;
-  while (n-- > 0) r *= 10;
-  return r;
-}
-
 // 10^0 .. 10^38, for raising a scale in one multiplication.
-const Int128* powersOfTen() {
-  static const auto table = [] {
-    std::array<Int128, kMaxDigits + 1> t{};
-    for (int i = 0; i <= kMaxDigits; ++i) t[static_cast<std::size_t>(i)] = tenTo(i);
-    return t;
-  }();
-  return table.data();
-}
+constexpr std::array<Int128, kMaxDigits + 1> kPowersOfTen = [] {
+  std::array<Int128, kMaxDigits + 1> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
 
 // units / 10^scale, exact.
 struct Decimal {
@@ -80,7 +74,7 @@ std::optional<Decimal> parseDecimal(std::string_view s) {
   d.scale -= exponent;
   if (d.scale < 0) {
     if (digits - d.scale > kMaxDigits) return std::nullopt;
-    d.units *= tenTo(-d.scale);
+    d.units *= kPowersOfTen[static_cast<std::size_t>(-d.scale)];
     d.scale = 0;
   }
   if (d.scale > kMaxDigits) return std::nullopt;
@@ -93,9 +87,9 @@ bool raise(Decimal& d, int scale) {
   const int by = scale - d.scale;
   if (by <= 0) return true;
   if (by > kMaxDigits) return false;
-  const Int128 limit = powersOfTen()[kMaxDigits - by];
+  const Int128 limit = kPowersOfTen[static_cast<std::size_t>(kMaxDigits - by)];
   if (d.units >= limit || d.units <= -limit) return false;
-  d.units *= powersOfTen()[by];
+  d.units *= kPowersOfTen[static_cast<std::size_t>(by)];
   d.scale = scale;
   return true;
 }
@@ -124,26 +118,76 @@ std::string decimalText(Decimal d) {
   return negative ? "-" + out : out;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr std::array<double, 16> kExactTens = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The shortest decimal that reads back as x, found without writing x out
+// when it has at most 15 significant digits (every DECIMAL this stand-in
+// stores as a double has). r / 10^k, both exact doubles, rounds the way
+// reading "r e-k" does, so a match reads back as x; x * 10^k lies within
+// 0.25 of r, so rounding finds r; and two decimals of at most 15 digits lie
+// further apart than a double's rounding interval is wide, so the one found
+// at the smallest scale is the one std::to_chars writes.
+std::optional<Decimal> shortDecimal(double x) {
+  for (std::size_t k = 0; k < kExactTens.size(); ++k) {
+    const double scaled = x * kExactTens[k];
+    if (!(std::fabs(scaled) < 1e15)) return std::nullopt;
+    const double r = std::nearbyint(scaled);
+    if (r / kExactTens[k] == x) return Decimal{static_cast<long long>(r), static_cast<int>(k)};
+  }
+  return std::nullopt;
+}
+
+// Every other double: the shortest text that reads back as it.
+std::optional<Decimal> decimalOf(double x) {
+  if (auto d = shortDecimal(x)) return d;
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  if (r.ec != std::errc()) return std::nullopt;
+  return parseDecimal({buf, static_cast<std::size_t>(r.ptr - buf)});
+}
+
+// A value as read once from SQLite.
+struct Operand {
+  int type = SQLITE_NULL;
+  sqlite3_int64 integer = 0;
+  double real = 0;
+  const char* bytes = nullptr;
+  int size = 0;
+};
+
+// The stand-in's databases keep SQLite's default encoding, UTF-8: a text's
+// stored bytes are its UTF-8, read without the copy sqlite3_value_text makes
+// of a value that lacks a terminating NUL.
+const char* textBytes(sqlite3_value* v) { return static_cast<const char*>(sqlite3_value_blob(v)); }
+
+Operand operandOf(sqlite3_value* v) {
+  Operand o;
+  o.type = sqlite3_value_type(v);
+  switch (o.type) {
+    case SQLITE_INTEGER: o.integer = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: o.real = sqlite3_value_double(v); break;
+    case SQLITE_TEXT: o.bytes = textBytes(v); break;
+    case SQLITE_BLOB: o.bytes = static_cast<const char*>(sqlite3_value_blob(v)); break;
+    default: return o;
+  }
+  if (o.type == SQLITE_TEXT || o.type == SQLITE_BLOB) o.size = sqlite3_value_bytes(v);
+  return o;
+}
+
+std::string_view bytesOf(const Operand& o) {
+  return {o.bytes != nullptr ? o.bytes : "", static_cast<std::size_t>(o.size)};
+}
+
 // The number a stored value stands for: an integer, a double, or a DECIMAL
 // kept as the bytes of its text. Text values are not numbers here.
-std::optional<Decimal> numberOf(sqlite3_value* v) {
-  char buf[64];
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: {
-      const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(sqlite3_value_int64(v))).ptr;
-      return parseDecimal({buf, static_cast<std::size_t>(end - buf)});
-    }
-    case SQLITE_FLOAT: {
-      const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_double(v));
-      if (r.ec != std::errc()) return std::nullopt;
-      return parseDecimal({buf, static_cast<std::size_t>(r.ptr - buf)});
-    }
-    case SQLITE_BLOB: {
-      const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-      return parseDecimal({p != nullptr ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))});
-    }
-    default:
-      return std::nullopt;
+std::optional<Decimal> numberOf(const Operand& o) {
+  switch (o.type) {
+    case SQLITE_INTEGER: return Decimal{o.integer, 0};
+    case SQLITE_FLOAT: return decimalOf(o.real);
+    case SQLITE_BLOB: return parseDecimal(bytesOf(o));
+    default: return std::nullopt;
   }
 }
 
@@ -172,7 +216,8 @@ SumState* sumStateOf(sqlite3_context* ctx, int bytes) {
 constexpr int kSumStateBytes = static_cast<int>(sizeof(SumState) + alignof(SumState));
 
 bool addDecimal(sqlite3_context* ctx, SumState& s, Decimal add) {
-  if (!align(s.rest, add) || (s.rest.units += add.units) >= tenTo(kMaxDigits) || s.rest.units <= -tenTo(kMaxDigits)) {
+  constexpr Int128 limit = kPowersOfTen[kMaxDigits];
+  if (!align(s.rest, add) || (s.rest.units += add.units) >= limit || s.rest.units <= -limit) {
     s.failed = true;
     sqlite3_result_error(ctx, "Arithmetic overflow in SUM (SQLSTATE 22003)", -1);
     return false;
@@ -197,7 +242,8 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     s->integers = total;
     return;
   }
-  const std::optional<Decimal> value = numberOf(argv[0]);
+  const std::optional<Decimal> value =
+      type == SQLITE_FLOAT ? decimalOf(sqlite3_value_double(argv[0])) : numberOf(operandOf(argv[0]));
   if (!value) {
     s->failed = true;
     sqlite3_result_error(ctx, "SUM of a value that is not a number (SQLSTATE 22018)", -1);
@@ -216,67 +262,138 @@ void sumFinal(sqlite3_context* ctx) {
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// SQLite's order of the storage classes: numbers, then text, then blobs.
-int storageRank(sqlite3_value* v, bool number) {
-  if (number) return 0;
-  return sqlite3_value_type(v) == SQLITE_TEXT ? 1 : 2;
+int sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+
+template <typename T>
+int order(T x, T y) {
+  return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-int compareValues(sqlite3_value* a, sqlite3_value* b) {
-  const int ta = sqlite3_value_type(a);
-  const int tb = sqlite3_value_type(b);
-  // Plain numbers compare as SQLite compares them.
-  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-    const auto x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
+// The best value of MIN or MAX so far, kept in the aggregate's own memory:
+// numbers in place, a text in a buffer that is reused as it changes, and the
+// rare blob (an exact DECIMAL) as a copy of the value. SQLite hands the state
+// out zeroed.
+struct ExtremeState {
+  bool any;
+  Operand best;
+  char* buffer;  // sqlite3_malloc'd, holds a text best
+  int capacity;
+  sqlite3_value* blob;  // a copy of a blob best
+  unsigned subtype;
+};
+
+// SQLite's order of the storage classes: numbers, then text, then blobs.
+int storageRank(const Operand& o, bool number) {
+  if (number) return 0;
+  return o.type == SQLITE_TEXT ? 1 : 2;
+}
+
+// a against the best value, as SQLite orders numbers, texts and blobs, with
+// exact decimals by value.
+int compareToBest(sqlite3_value* value, const Operand& a, const ExtremeState& s) {
+  const Operand& b = s.best;
+  if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return order(a.integer, b.integer);
+  const bool plainA = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+  const bool plainB = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
+  if (plainA && plainB) {
+    const long double x = a.type == SQLITE_INTEGER ? static_cast<long double>(a.integer) : a.real;
+    const long double y = b.type == SQLITE_INTEGER ? static_cast<long double>(b.integer) : b.real;
+    return order(x, y);
   }
-  if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
-    const long double x = ta == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(a)) : sqlite3_value_double(a);
-    const long double y = tb == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(b)) : sqlite3_value_double(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
-    const int c = std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(a)), static_cast<std::size_t>(sqlite3_value_bytes(a)))
-                      .compare(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(b)), static_cast<std::size_t>(sqlite3_value_bytes(b))));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
+  if (a.type == SQLITE_TEXT && b.type == SQLITE_TEXT) return sign(bytesOf(a).compare(bytesOf(b)));
   std::optional<Decimal> x = numberOf(a);
   std::optional<Decimal> y = numberOf(b);
   const int ra = storageRank(a, x.has_value());
   const int rb = storageRank(b, y.has_value());
   if (ra != rb) return ra < rb ? -1 : 1;
   if (ra == 0) {
-    if (align(*x, *y)) return x->units < y->units ? -1 : (x->units > y->units ? 1 : 0);
-    const double dx = sqlite3_value_double(a), dy = sqlite3_value_double(b);
-    return dx < dy ? -1 : (dx > dy ? 1 : 0);
+    if (align(*x, *y)) return order(x->units, y->units);
+    const double dy = b.type == SQLITE_INTEGER ? static_cast<double>(b.integer)
+                      : b.type == SQLITE_FLOAT ? b.real
+                                               : sqlite3_value_double(s.blob);
+    return order(sqlite3_value_double(value), dy);
   }
-  const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
-  const int c = std::string_view(static_cast<const char*>(sqlite3_value_blob(a)), static_cast<std::size_t>(na))
-                    .compare(std::string_view(static_cast<const char*>(sqlite3_value_blob(b)), static_cast<std::size_t>(nb)));
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return sign(bytesOf(a).compare(bytesOf(b)));
 }
 
-struct ExtremeState {
-  sqlite3_value* best;
-};
+// Makes a the best value; false when memory ran out.
+bool keep(ExtremeState& s, sqlite3_value* value, const Operand& a) {
+  sqlite3_value_free(s.blob);
+  s.blob = nullptr;
+  s.any = false;
+  if (a.type == SQLITE_BLOB) {
+    s.blob = sqlite3_value_dup(value);
+    if (s.blob == nullptr) return false;
+  } else if (a.type == SQLITE_TEXT && a.size > s.capacity) {
+    // Room to grow by half again (a text is at most SQLite's length limit,
+    // 10^9 bytes, so this stays an int).
+    const int capacity = a.size + a.size / 2;
+    void* grown = sqlite3_realloc64(s.buffer, static_cast<sqlite3_uint64>(capacity));
+    if (grown == nullptr) return false;
+    s.buffer = static_cast<char*>(grown);
+    s.capacity = capacity;
+  }
+  s.any = true;
+  s.best = a;
+  s.subtype = sqlite3_value_subtype(value);
+  if (a.type == SQLITE_BLOB) s.best.bytes = static_cast<const char*>(sqlite3_value_blob(s.blob));
+  if (a.type == SQLITE_TEXT) {
+    if (a.size > 0) std::memcpy(s.buffer, a.bytes, static_cast<std::size_t>(a.size));
+    s.best.bytes = s.buffer;
+  }
+  return true;
+}
 
 template <int wanted>
 void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  sqlite3_value* value = argv[0];
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_NULL) return;
   auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, sizeof(ExtremeState)));
   if (s == nullptr) return;
-  if (s->best == nullptr || compareValues(argv[0], s->best) == wanted) {
-    sqlite3_value_free(s->best);
-    s->best = sqlite3_value_dup(argv[0]);
+  // A value of the best one's storage class, the common case, is compared in
+  // place (two doubles as their long doubles compare) and copied only when
+  // it wins.
+  if (s->any && type == s->best.type && type != SQLITE_BLOB) {
+    if (type == SQLITE_INTEGER) {
+      const sqlite3_int64 x = sqlite3_value_int64(value);
+      if (order(x, s->best.integer) != wanted) return;
+      s->best.integer = x;
+    } else if (type == SQLITE_FLOAT) {
+      const double x = sqlite3_value_double(value);
+      if (order(x, s->best.real) != wanted) return;
+      s->best.real = x;
+    } else {
+      Operand a;
+      a.type = SQLITE_TEXT;
+      a.bytes = textBytes(value);
+      a.size = sqlite3_value_bytes(value);
+      if (sign(bytesOf(a).compare(bytesOf(s->best))) != wanted) return;
+      if (!keep(*s, value, a)) sqlite3_result_error_nomem(ctx);
+      return;
+    }
+    s->subtype = sqlite3_value_subtype(value);
+    return;
   }
+  const Operand a = operandOf(value);
+  if (s->any && compareToBest(value, a, *s) != wanted) return;
+  if (!keep(*s, value, a)) sqlite3_result_error_nomem(ctx);
 }
 
 void extremeFinal(sqlite3_context* ctx) {
   auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, 0));
-  if (s == nullptr || s->best == nullptr) return sqlite3_result_null(ctx);
-  sqlite3_result_value(ctx, s->best);
-  sqlite3_value_free(s->best);
-  s->best = nullptr;
+  if (s == nullptr) return sqlite3_result_null(ctx);
+  switch (s->any ? s->best.type : SQLITE_NULL) {
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, s->best.integer); break;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, s->best.real); break;
+    case SQLITE_TEXT: sqlite3_result_text(ctx, bytesOf(s->best).data(), s->best.size, SQLITE_TRANSIENT); break;
+    case SQLITE_BLOB: sqlite3_result_value(ctx, s->blob); break;
+    default: sqlite3_result_null(ctx); break;
+  }
+  if (s->any && s->subtype != 0) sqlite3_result_subtype(ctx, s->subtype);
+  sqlite3_value_free(s->blob);
+  sqlite3_free(s->buffer);
+  *s = ExtremeState{};
 }
 
 // CHARACTER_LENGTH(x[, unit]) and CHAR_LENGTH: CODEUNITS32 (the default for
@@ -284,20 +401,39 @@ void extremeFinal(sqlite3_context* ctx) {
 // OCTETS bytes ("CHARACTER_LENGTH scalar function",
 // https://www.ibm.com/docs/en/db2/11.5?topic=functions-character-length).
 void characterLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  const auto* p = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[0]));
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const auto* p = type == SQLITE_TEXT ? reinterpret_cast<const unsigned char*>(textBytes(argv[0]))
+                                      : sqlite3_value_text(argv[0]);
   const int n = sqlite3_value_bytes(argv[0]);
-  std::string unit = "CODEUNITS32";
+  std::string_view unit = "CODEUNITS32";
   if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT)
-    unit = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-  sqlite3_int64 length = 0;
-  if (unit == "OCTETS") {
-    length = n;
-  } else {
-    for (int i = 0; i < n; ++i) {
-      if ((p[i] & 0xC0) == 0x80) continue;
-      length += (unit == "CODEUNITS16" && p[i] >= 0xF0) ? 2 : 1;
-    }
+    unit = {textBytes(argv[1]), static_cast<std::size_t>(sqlite3_value_bytes(argv[1]))};
+  if (unit == "OCTETS") return sqlite3_result_int64(ctx, n);
+  // A character is every byte that does not continue a UTF-8 sequence
+  // (10xxxxxx); a four-byte one (11110xxx) is two UTF-16 code units. Eight
+  // bytes at a time: bit 7 of each byte of the masks below tells.
+  const bool utf16 = unit == "CODEUNITS16";
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  // The number of bytes whose bit 7 is set in mask: the bits moved to bit 0
+  // of each byte and added up in the top byte.
+  const auto marked = [](std::uint64_t mask) { return static_cast<int>(((mask >> 7) * 0x0101010101010101ULL) >> 56); };
+  sqlite3_int64 length = n;
+  const auto count = [&](std::uint64_t w) {
+    length -= marked(w & ~(w << 1) & kHighBits);
+    if (utf16) length += marked(w & (w << 1) & (w << 2) & (w << 3) & kHighBits);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, sizeof w);
+    count(w);
+  }
+  if (i < n) {
+    // The last bytes filled up with zeros, which count for nothing.
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, static_cast<std::size_t>(n - i));
+    count(w);
   }
   sqlite3_result_int64(ctx, length);
 }

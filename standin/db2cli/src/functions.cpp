@@ -128,6 +128,21 @@ void toTimestamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_subtype(ctx, kSubtypeTimestamp);
 }
 
+// RTRIM(x): x without the blanks at its end ("RTRIM scalar function",
+// https://www.ibm.com/docs/en/db2/11.5?topic=functions-rtrim), as SQLite's own
+// rtrim does it but reading a text's stored bytes (UTF-8 in the stand-in's
+// databases) rather than a terminated copy of them. Anything else is trimmed
+// as its text.
+void rtrimBlanks(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const void* bytes = type == SQLITE_TEXT ? sqlite3_value_blob(argv[0]) : sqlite3_value_text(argv[0]);
+  const auto* p = static_cast<const char*>(bytes);
+  int n = sqlite3_value_bytes(argv[0]);
+  while (n > 0 && p[n - 1] == ' ') --n;
+  sqlite3_result_text(ctx, p != nullptr ? p : "", n, SQLITE_TRANSIENT);
+}
+
 // LOCATE(needle, haystack) and POSSTR(haystack, needle): 1-based position, 0 when absent.
 template <bool NeedleFirst>
 void locateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -183,6 +198,7 @@ void registerFunctions(sqlite3* db) {
     sqlite3_create_function(db, n, 1, det, nullptr, toDouble, nullptr, nullptr);
   for (const char* n : {"VARCHAR", "CHAR"}) sqlite3_create_function(db, n, 1, det, nullptr, toText, nullptr, nullptr);
   sqlite3_create_function(db, "TIMESTAMP", 1, det, nullptr, toTimestamp, nullptr, nullptr);
+  sqlite3_create_function(db, "RTRIM", 1, det, nullptr, rtrimBlanks, nullptr, nullptr);
   sqlite3_create_function(db, "LOCATE", 2, det, nullptr, locateFn<true>, nullptr, nullptr);
   sqlite3_create_function(db, "POSSTR", 2, det, nullptr, locateFn<false>, nullptr, nullptr);
 }

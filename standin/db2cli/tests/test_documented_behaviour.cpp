@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -719,3 +724,173 @@ TEST_F(Documented, XmlArrivesWithTheDeclarationOfItsEncoding) {
 }
 
 }  // namespace
+
+// Exact decimals written out and read back at a fixed scale, for the sums below.
+__extension__ typedef __int128 Wide;
+
+std::string wideText(Wide v, int scale) {
+  const bool negative = v < 0;
+  std::string digits;
+  for (Wide m = negative ? -v : v; m != 0 || static_cast<int>(digits.size()) <= scale; m /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+  if (scale > 0) digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+  return (negative ? "-" : "") + digits;
+}
+
+// The value of a plain decimal text in units of 10^-scale (digits past the
+// scale must be zeros).
+std::optional<Wide> wideUnits(const std::string& text, int scale) {
+  Wide units = 0;
+  int fraction = -1;
+  for (std::size_t i = text[0] == '-' ? 1 : 0; i < text.size(); ++i) {
+    if (text[i] == '.' && fraction < 0) {
+      fraction = 0;
+      continue;
+    }
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    if (fraction >= scale) {
+      if (text[i] != '0') return std::nullopt;
+      continue;
+    }
+    units = units * 10 + (text[i] - '0');
+    if (fraction >= 0) ++fraction;
+  }
+  for (int i = std::max(fraction, 0); i < scale; ++i) units *= 10;
+  return text[0] == '-' ? -units : units;
+}
+
+// "SUM aggregate function" (https://www.ibm.com/docs/en/db2/11.5?topic=functions-sum):
+// a DECIMAL(p,s) sum is exact, a DECIMAL(31,s); "MIN aggregate function" and
+// "MAX aggregate function" give the least and the greatest value;
+// "CHARACTER_LENGTH scalar function" counts in the unit it is given. NULLs
+// take no part. The references: integer arithmetic for the decimal sums, and
+// SQLite's own sum(), min(), max() and length() over the values read back.
+TEST_F(Documented, AggregatesAreExactOverManyValues) {
+  vars.set("DB2CODEPAGE", std::string("1208"));
+  connect();
+  ok("create table vals (id integer, d2 decimal(12,2), d6 decimal(15,6), d31 decimal(31,8), f double, "
+     "t varchar(20), c char(6))");
+  // Equal prefixes, trailing blanks, the empty text and 1- to 4-byte characters.
+  const std::vector<std::string> shortTexts = {"abc", "abc ", "ab", "abd", "ab\xC3\xA9", "", "b",
+                                               "\xF0\x9F\x98\x80x", "\xE6\x9D\xB1", "ab  ", "ab\t"};
+  std::vector<std::string> texts = shortTexts;
+  texts.insert(texts.end(), {"abcdefghijklmnopqrs", "\xF0\x9F\x98\x80 caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC!",
+                             "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xF0\x9F\x98\x80\xF0\x9F\x98\x80"});
+  std::mt19937_64 random(27);
+  auto below = [&](long long n) { return static_cast<long long>(random() % static_cast<unsigned long long>(n)); };
+  constexpr int kRows = 1200;
+  std::string insert;
+  for (int i = 1; i <= kRows; ++i) {
+    const bool null = i % 7 == 0;
+    const long long cents = below(2'000'000'000'000) - 1'000'000'000'000;      // 12 digits
+    const long long micros = below(2'000'000'000'000'000) - 1'000'000'000'000'000;  // 15 digits
+    // 27 digits that travel exactly, or 15 that a double keeps.
+    const Wide units = i % 3 == 0 ? Wide(below(1'000'000'000'000'000)) - 500'000'000'000'000
+                                  : (Wide(below(1'000'000'000'000)) * 1'000'000'000'000'000 +
+                                     below(1'000'000'000'000'000)) * (i % 2 ? 1 : -1);
+    char f[32];
+    *std::to_chars(f, f + sizeof f, std::uniform_real_distribution<double>(-1000, 1000)(random)).ptr = '\0';
+    const std::string& t = texts[static_cast<std::size_t>(i) % texts.size()];
+    const std::string& c = shortTexts[static_cast<std::size_t>(i * 5) % shortTexts.size()];
+    insert += std::string(insert.empty() ? "insert into vals values " : ", ") + "(" + std::to_string(i) + ", " +
+              (null ? "null, null, null, null, null, null)"
+                    : wideText(cents, 2) + ", " + wideText(micros, 6) + ", " + wideText(units, 8) + ", " + f +
+                          ", '" + t + "', '" + c + "')");
+    if (i % 100 == 0) {
+      ok(insert);
+      insert.clear();
+    }
+  }
+  // The values as stored, into SQLite for the references.
+  sqlite3* reference = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &reference), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closer(reference, &sqlite3_close);
+  ASSERT_EQ(sqlite3_exec(reference, "create table vals (d2 real, d6 real, f real, t text, c text)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* put = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reference, "insert into vals values (?, ?, ?, ?, ?)", -1, &put, nullptr), SQLITE_OK);
+  Wide sum2 = 0, sum6 = 0, sum31 = 0, sumF = 0;
+  std::optional<Wide> min31, max31;
+  long long octets = 0, utf16 = 0;
+  for (const auto& row : query("select d2, d6, d31, f, t, c from vals", 6)) {
+    if (row[0] == "<null>") continue;
+    for (int k : {0, 1, 3}) sqlite3_bind_double(put, k == 3 ? 3 : k + 1, std::strtod(row[static_cast<std::size_t>(k)].c_str(), nullptr));
+    for (int k : {4, 5}) sqlite3_bind_text(put, k, row[static_cast<std::size_t>(k)].c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(put), SQLITE_DONE);
+    sqlite3_reset(put);
+    sum2 += *wideUnits(row[0], 2);
+    sum6 += *wideUnits(row[1], 6);
+    const Wide d31 = *wideUnits(row[2], 8);
+    sum31 += d31;
+    min31 = std::min(min31.value_or(d31), d31);
+    max31 = std::max(max31.value_or(d31), d31);
+    // The shortest text that reads back as each stored double, added exactly.
+    char f[32];
+    *std::to_chars(f, f + sizeof f, std::strtod(row[3].c_str(), nullptr)).ptr = '\0';
+    sumF += *wideUnits(f, 24);
+    octets += static_cast<long long>(row[4].size());
+  }
+  sqlite3_finalize(put);
+  // UTF-16 code units as SQLite converts the texts.
+  sqlite3_stmt* each = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reference, "select t from vals", -1, &each, nullptr), SQLITE_OK);
+  while (sqlite3_step(each) == SQLITE_ROW) {
+    sqlite3_column_text16(each, 0);
+    utf16 += sqlite3_column_bytes16(each, 0) / 2;
+  }
+  sqlite3_finalize(each);
+  auto referenceRow = [&](const char* sql, int columns) {
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(reference, sql, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(reference);
+    std::vector<std::string> row;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      for (int k = 0; k < columns; ++k) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, k));
+        row.emplace_back(text ? text : "<null>");
+      }
+    }
+    sqlite3_finalize(s);
+    return row;
+  };
+  const auto sums = query("select count(d2), sum(d2), sum(d6), sum(d31), sum(f) from vals", 5);
+  ASSERT_EQ(sums.size(), 1u);
+  EXPECT_EQ(sums[0][0], std::to_string(kRows - kRows / 7));
+  EXPECT_EQ(wideUnits(sums[0][1], 2), sum2) << sums[0][1] << " " << wideText(sum2, 2);
+  EXPECT_EQ(wideUnits(sums[0][2], 6), sum6) << sums[0][2] << " " << wideText(sum6, 6);
+  EXPECT_EQ(wideUnits(sums[0][3], 8), sum31) << sums[0][3] << " " << wideText(sum31, 8);
+  // DB2 sums a DOUBLE as a DOUBLE; the stand-in adds the shortest decimals
+  // exactly, which is within that rounding.
+  EXPECT_EQ(wideUnits(sums[0][4], 24), sumF) << sums[0][4] << " " << wideText(sumF, 24);
+  const auto extremes = query("select varchar(min(d31)), varchar(max(d31)), max(id) from vals", 3);
+  ASSERT_EQ(extremes.size(), 1u);
+  EXPECT_EQ(wideUnits(extremes[0][0], 8), min31) << extremes[0][0];
+  EXPECT_EQ(wideUnits(extremes[0][1], 8), max31) << extremes[0][1];
+  EXPECT_EQ(extremes[0][2], std::to_string(kRows));
+  // Numbers: the same double on both sides.
+  const char* numbers = "select min(d2), max(d2), min(d6), max(d6), min(f), max(f) from vals";
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText(numbers), SQL_NTS), SQL_SUCCESS) << message(SQL_HANDLE_STMT, stmt);
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  sqlite3_stmt* expected = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reference, numbers, -1, &expected, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(expected), SQLITE_ROW);
+  for (SQLUSMALLINT k = 1; k <= 6; ++k) {
+    double value = 0;
+    SQLLEN ind = 0;
+    a.SQLGetData(stmt, k, SQL_C_DOUBLE, &value, 0, &ind);
+    EXPECT_EQ(value, sqlite3_column_double(expected, k - 1)) << k;
+  }
+  sqlite3_finalize(expected);
+  // Texts: byte order, blanks and lengths as SQLite counts them.
+  const auto textual = query(
+      "select min(t), max(t), min(rtrim(c)), max(rtrim(c)), sum(cast(character_length(t, codeunits32) as bigint)), "
+      "sum(character_length(t, codeunits16)), sum(character_length(t, octets)), "
+      "sum(cast(character_length(rtrim(c), codeunits32) as bigint)) from vals", 8);
+  auto expectedText = referenceRow(
+      "select min(t), max(t), min(rtrim(c)), max(rtrim(c)), sum(length(t)), 0, 0, "
+      "sum(length(rtrim(c))) from vals", 8);
+  expectedText[5] = std::to_string(utf16);
+  expectedText[6] = std::to_string(octets);
+  EXPECT_EQ(textual, (std::vector<std::vector<std::string>>{expectedText}));
+}
