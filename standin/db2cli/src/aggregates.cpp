@@ -12,6 +12,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <optional>
@@ -199,6 +200,8 @@ struct SumState {
   bool any;
   bool anyDecimal;
   bool failed;
+  bool floating;  // the sum became a double (see sumStep)
+  double real;
 };
 
 // SQLite's aggregate memory is aligned for 8 bytes only, and the state holds
@@ -215,16 +218,25 @@ SumState* sumStateOf(sqlite3_context* ctx, int bytes) {
 
 constexpr int kSumStateBytes = static_cast<int>(sizeof(SumState) + alignof(SumState));
 
-bool addDecimal(sqlite3_context* ctx, SumState& s, Decimal add) {
+// Adds to the exact sum; false, the sum unchanged, when 38 digits do not
+// hold the result.
+bool tryAddDecimal(SumState& s, Decimal add) {
   constexpr Int128 limit = kPowersOfTen[kMaxDigits];
-  if (!align(s.rest, add) || (s.rest.units += add.units) >= limit || s.rest.units <= -limit) {
-    s.failed = true;
-    sqlite3_result_error(ctx, "Arithmetic overflow in SUM (SQLSTATE 22003)", -1);
-    return false;
-  }
+  Decimal sum = s.rest;
+  if (!align(sum, add) || (sum.units += add.units) >= limit || sum.units <= -limit) return false;
+  s.rest = sum;
   s.anyDecimal = true;
   return true;
 }
+
+bool addDecimal(sqlite3_context* ctx, SumState& s, Decimal add) {
+  if (tryAddDecimal(s, add)) return true;
+  s.failed = true;
+  sqlite3_result_error(ctx, "Arithmetic overflow in SUM (SQLSTATE 22003)", -1);
+  return false;
+}
+
+double doubleOf(Decimal d) { return std::strtod(decimalText(d).c_str(), nullptr); }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int type = sqlite3_value_type(argv[0]);
@@ -235,18 +247,38 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (type == SQLITE_INTEGER) {
     const long long value = sqlite3_value_int64(argv[0]);
     long long total = 0;
-    if (__builtin_add_overflow(s->integers, value, &total)) {
+    if (s->floating) {
+      s->real += static_cast<double>(value);
+    } else if (__builtin_add_overflow(s->integers, value, &total)) {
       addDecimal(ctx, *s, Decimal{value, 0});
-      return;
+    } else {
+      s->integers = total;
     }
-    s->integers = total;
     return;
   }
-  const std::optional<Decimal> value =
-      type == SQLITE_FLOAT ? decimalOf(sqlite3_value_double(argv[0])) : numberOf(operandOf(argv[0]));
+  if (type == SQLITE_FLOAT) {
+    const double x = sqlite3_value_double(argv[0]);
+    if (!s->floating) {
+      const std::optional<Decimal> value = decimalOf(x);
+      if (value && tryAddDecimal(*s, *value)) return;
+      // No decimal of 38 digits holds the value or the sum, so the column is
+      // a DOUBLE or REAL one (a DECIMAL has at most 31 digits), whose sum is
+      // double-precision ("SUM aggregate function",
+      // https://www.ibm.com/docs/en/db2/11.5?topic=functions-sum).
+      s->floating = true;
+      s->real = static_cast<double>(s->integers) + (s->anyDecimal ? doubleOf(s->rest) : 0.0);
+    }
+    s->real += x;
+    return;
+  }
+  const std::optional<Decimal> value = numberOf(operandOf(argv[0]));
   if (!value) {
     s->failed = true;
     sqlite3_result_error(ctx, "SUM of a value that is not a number (SQLSTATE 22018)", -1);
+    return;
+  }
+  if (s->floating) {
+    s->real += doubleOf(*value);
     return;
   }
   addDecimal(ctx, *s, *value);
@@ -256,6 +288,7 @@ void sumFinal(sqlite3_context* ctx) {
   SumState* s = sumStateOf(ctx, 0);
   if (s == nullptr || !s->any) return sqlite3_result_null(ctx);
   if (s->failed) return;
+  if (s->floating) return sqlite3_result_double(ctx, s->real);
   if (!s->anyDecimal) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s->integers));
   if (!addDecimal(ctx, *s, Decimal{s->integers, 0})) return;
   const std::string text = decimalText(s->rest);

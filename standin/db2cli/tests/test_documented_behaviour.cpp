@@ -759,6 +759,19 @@ std::optional<Wide> wideUnits(const std::string& text, int scale) {
   return text[0] == '-' ? -units : units;
 }
 
+// "SUM aggregate function": the sum of DOUBLE values is a DOUBLE, also of
+// values no decimal of 38 digits holds. Reference: the same additions in C.
+TEST_F(Documented, ASumOfDoublesBeyondAnyDecimalIsADouble) {
+  connect();
+  ok("create table far (g integer, f double)");
+  ok("insert into far values (1, 1e-300), (1, 2.5), (1, 1e-300), (2, 2.5), (2, 1e300), (2, -7), (3, 0.1), (3, 1e-30)");
+  const auto sums = query("select g, sum(f) from far group by g order by g", 2);
+  ASSERT_EQ(sums.size(), 3u);
+  const double expected[] = {1e-300 + 2.5 + 1e-300, 2.5 + 1e300 - 7, 0.1 + 1e-30};
+  for (std::size_t g = 0; g < 3; ++g)
+    EXPECT_EQ(std::strtod(sums[g][1].c_str(), nullptr), expected[g]) << "group " << g + 1 << ": " << sums[g][1];
+}
+
 // "SUM aggregate function" (https://www.ibm.com/docs/en/db2/11.5?topic=functions-sum):
 // a DECIMAL(p,s) sum is exact, a DECIMAL(31,s); "MIN aggregate function" and
 // "MAX aggregate function" give the least and the greatest value;
