@@ -238,16 +238,18 @@ TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema, const s
 }
 
 void TDBDictionary::GetIndexes(const std::string& schema, const std::string& table, TTableInfo& info) {
-    const TNameValueList restrictions = Restrictions(schema, table);
-    std::unique_ptr<TDBRows> indexes = Connection().Metadata("Indexes", restrictions);
-    for (; !indexes->Eof(); indexes->Next()) {
-        const bool unique = StrToBoolDef(ValueText(*indexes, "UNIQUE"), false);
-        info.IndexKinds.Set(ValueText(*indexes, "INDEX_NAME"), unique ? "UNIQUE" : "NON_UNIQUE");
-    }
-    std::unique_ptr<TDBRows> columns = Connection().Metadata("IndexColumns", restrictions);
+    // One catalogue query (SQLStatistics for a CLI driver) gives the indexes,
+    // their kinds and their columns.
+    std::unique_ptr<TDBRows> columns = Connection().Metadata("IndexColumns", Restrictions(schema, table));
+    std::vector<std::string> seen;
     for (; !columns->Eof(); columns->Next()) {
         const std::string index = ValueText(*columns, "INDEX_NAME");
         const std::string column = ValueText(*columns, "COLUMN_NAME");
+        if (std::find(seen.begin(), seen.end(), index) == seen.end()) {
+            seen.push_back(index);
+            const bool unique = StrToBoolDef(ValueText(*columns, "UNIQUE"), false);
+            info.IndexKinds.Set(index, unique ? "UNIQUE" : "NON_UNIQUE");
+        }
         if (!info.IndexFields.Contains(index)) {
             info.IndexFields.Set(index, column);
         } else {

@@ -11,6 +11,7 @@
 #include "db/db_dictionary.h"
 #include "db/db_helper.h"
 #include "support/db2_standin_fixture.h"
+#include "support/index_answers.h"
 #include "support/log_capture.h"
 
 namespace tessaport {
@@ -118,6 +119,25 @@ TEST_F(Db2Dictionary, CompositeKeysAndCompositeUniqueIndexes) {
     // have two columns each.
     EXPECT_TRUE(dictionary_->GetUniqueIndexFields("SALES", "ORDER_LINES").empty());
     EXPECT_EQ(dictionary_->GetUniqueIndexFields("SALES", "PRODUCTS"), (Names{"PRODUCT_CODE"}));
+}
+
+// The indexes, their kinds and their columns come from one SQLStatistics
+// call per table; they are what the index list and the index-column list
+// say when asked apart.
+TEST_F(Db2Dictionary, IndexesFromOneCatalogueCallMatchTheSeparateLists) {
+    struct Case {
+        const char* schema;
+        const char* table;
+        size_t atLeast;
+    };
+    for (const Case& c : {Case{"SALES", "CUSTOMERS", 3}, Case{"SALES", "ORDER_LINES", 3}, Case{"SALES", "PRODUCTS", 1},
+                          Case{"SALES", "Order Items", 0}, Case{"MixedCase", "O'Brien", 2}}) {
+        const TTableInfo info = dictionary_->GetTableInfo(c.schema, c.table);
+        const auto [kinds, fields] = test::IndexesAskedApart(*dictionary_, c.schema, c.table);
+        EXPECT_EQ(test::IndexKindsOf(info), kinds) << c.table;
+        EXPECT_EQ(info.IndexFields, fields) << c.table;
+        EXPECT_GE(kinds.Count(), c.atLeast) << c.table;
+    }
 }
 
 // "SYSCAT.COLUMNS catalog view": GENERATED is 'A' or 'D' for any generated
