@@ -118,6 +118,8 @@ void TConvertSessionExecutor::RunItems() {
     failedNames_.clear();
     std::vector<std::string> succeededNames;
     int attempted = 0;
+    // The run log stays open while the items write their lines to it.
+    const TAppendFileHold runLog(outputer_->LogFile());
     OutputLine("Start Convert");
     const TBulkWriteHold bulkWrite(session_->TargetConnection());
     // The items' tables are described from one look at their schema's

@@ -157,6 +157,23 @@ void TDBDictionary::EndColumnsSnapshot() {
     if (snapshotDepth_ == 0 || --snapshotDepth_ > 0) return;
     snapshotThread_ = std::thread::id();
     snapshot_.clear();
+    answers_.clear();
+}
+
+const std::vector<std::vector<std::string>>* TDBDictionary::SnapshotRows(
+    const std::string& kind, const std::string& schema, const std::string& table,
+    const std::function<TSchemaRows()>& readSchema) {
+    if (snapshotThread_.load() != std::this_thread::get_id() || snapshotDepth_ == 0 || Trim(schema).empty() ||
+        Trim(table).empty())
+        return nullptr;
+    TSchemaAnswer& answer = answers_[kind + "\n" + schema];
+    if (!answer.loaded) {
+        if (++answer.tablesAsked <= kTablesBeforeSchemaColumns) return nullptr;
+        answer.loaded = true;
+        answer.tables = readSchema();
+    }
+    const auto found = answer.tables.find(table);
+    return found == answer.tables.end() ? nullptr : &found->second;
 }
 
 std::vector<TDBDictionary::TColumnRow> TDBDictionary::ReadColumnRows(const TNameValueList& restrictions) const {
@@ -238,16 +255,18 @@ TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema, const s
 }
 
 void TDBDictionary::GetIndexes(const std::string& schema, const std::string& table, TTableInfo& info) {
-    const TNameValueList restrictions = Restrictions(schema, table);
-    std::unique_ptr<TDBRows> indexes = Connection().Metadata("Indexes", restrictions);
-    for (; !indexes->Eof(); indexes->Next()) {
-        const bool unique = StrToBoolDef(ValueText(*indexes, "UNIQUE"), false);
-        info.IndexKinds.Set(ValueText(*indexes, "INDEX_NAME"), unique ? "UNIQUE" : "NON_UNIQUE");
-    }
-    std::unique_ptr<TDBRows> columns = Connection().Metadata("IndexColumns", restrictions);
+    // One catalogue query (SQLStatistics for a CLI driver) gives the indexes,
+    // their kinds and their columns.
+    std::unique_ptr<TDBRows> columns = Connection().Metadata("IndexColumns", Restrictions(schema, table));
+    std::vector<std::string> seen;
     for (; !columns->Eof(); columns->Next()) {
         const std::string index = ValueText(*columns, "INDEX_NAME");
         const std::string column = ValueText(*columns, "COLUMN_NAME");
+        if (std::find(seen.begin(), seen.end(), index) == seen.end()) {
+            seen.push_back(index);
+            const bool unique = StrToBoolDef(ValueText(*columns, "UNIQUE"), false);
+            info.IndexKinds.Set(index, unique ? "UNIQUE" : "NON_UNIQUE");
+        }
         if (!info.IndexFields.Contains(index)) {
             info.IndexFields.Set(index, column);
         } else {
@@ -319,20 +338,41 @@ void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::stri
     // "SYSCAT.COLUMNS catalog view": GENERATED is 'A' or 'D' for every kind of
     // generated column (row-change timestamps and expressions too); only
     // IDENTITY = 'Y' marks the identity column, whether ALWAYS or BY DEFAULT.
-    std::string sql = "SELECT COLNAME, KEYSEQ, GENERATED, IDENTITY FROM syscat.COLUMNS WHERE ";
-    if (!schema.empty()) sql += "tabschema='" + EscapeLiteral(schema) + "' and ";
-    sql += "tabname='" + EscapeLiteral(table) + "' ";
-    sql += "ORDER BY COLNO";
-    std::unique_ptr<TDBStatement> rows = OpenQuery(Connection(), sql);
+    // Each row: COLNAME, KEYSEQ, IDENTITY, in column order.
+    const std::string inSchema = schema.empty() ? std::string() : "tabschema='" + EscapeLiteral(schema) + "'";
+    auto read = [&](const std::string& sql, const std::function<void(TDBStatement&)>& take) {
+        std::unique_ptr<TDBStatement> rows = OpenQuery(Connection(), sql);
+        for (; !rows->Eof(); rows->Next()) take(*rows);
+    };
+    auto columnRow = [](TDBStatement& rows) {
+        return std::vector<std::string>{ValueText(rows, "COLNAME"), ValueText(rows, "KEYSEQ"),
+                                        ValueText(rows, "IDENTITY")};
+    };
+    std::vector<std::vector<std::string>> columns;
+    const auto* snapshot = SnapshotRows("Constraints", schema, table, [&] {
+        TSchemaRows tables;
+        read("SELECT TABNAME, COLNAME, KEYSEQ, IDENTITY FROM syscat.COLUMNS WHERE " + inSchema +
+                 " ORDER BY TABNAME, COLNO",
+             [&](TDBStatement& rows) { tables[ValueText(rows, "TABNAME")].push_back(columnRow(rows)); });
+        return tables;
+    });
+    if (snapshot != nullptr) {
+        columns = *snapshot;
+    } else {
+        read("SELECT COLNAME, KEYSEQ, GENERATED, IDENTITY FROM syscat.COLUMNS WHERE " +
+                 (inSchema.empty() ? std::string() : inSchema + " and ") + "tabname='" + EscapeLiteral(table) +
+                 "' ORDER BY COLNO",
+             [&](TDBStatement& rows) { columns.push_back(columnRow(rows)); });
+    }
     std::vector<std::string> keys;
     std::string identity;
-    for (; !rows->Eof(); rows->Next()) {
-        const std::string column = ValueText(*rows, "COLNAME");
-        const int64_t keySeq = StrToIntDef(ValueText(*rows, "KEYSEQ"), 0);
+    for (const std::vector<std::string>& row : columns) {
+        const std::string& column = row[0];
+        const int64_t keySeq = StrToIntDef(row[1], 0);
         info.KeyFields.Set(column, keySeq > 0 ? "-1" : "0");
         info.AutoIncFields.Set(column, "0");
         if (keySeq > 0) keys.push_back(column);
-        if (Trim(ValueText(*rows, "IDENTITY")) == "Y") identity = column;
+        if (Trim(row[2]) == "Y") identity = column;
     }
     // An identity is numbered by the target only when it is the whole primary
     // key: then it becomes INTEGER PRIMARY KEY AUTOINCREMENT. Beside other key

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -85,6 +86,17 @@ public:
     void EndColumnsSnapshot();
 
 protected:
+    // One catalogue answer for a whole schema: per table (as the catalogue
+    // spells it), its rows.
+    using TSchemaRows = std::unordered_map<std::string, std::vector<std::vector<std::string>>>;
+    // While this thread holds the snapshot and has asked for the `kind` of
+    // several tables of the schema: the table's rows from one schema-wide
+    // answer (read by readSchema once, kept to the snapshot's end). Nullptr
+    // before that, without a snapshot, and for a table the answer lacks.
+    const std::vector<std::vector<std::string>>* SnapshotRows(const std::string& kind, const std::string& schema,
+                                                              const std::string& table,
+                                                              const std::function<TSchemaRows()>& readSchema);
+
     // TABLE_SCHEMA and TABLE_NAME restrictions of the metadata queries; a
     // blank name is left out.
     TNameValueList Restrictions(const std::string& schema, const std::string& table) const;
@@ -120,6 +132,13 @@ private:
     std::atomic<std::thread::id> snapshotThread_{};
     int snapshotDepth_ = 0;
     std::unordered_map<std::string, TSchemaColumns> snapshot_;
+    struct TSchemaAnswer {
+        int tablesAsked = 0;
+        bool loaded = false;
+        TSchemaRows tables;
+    };
+    // By kind and schema.
+    std::unordered_map<std::string, TSchemaAnswer> answers_;
 };
 
 // Holds a dictionary's columns snapshot for its lifetime; nothing without one.

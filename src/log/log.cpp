@@ -46,7 +46,34 @@ std::mutex& FileAppendLock() {
     return lock;
 }
 
+// The files held open, with their number of holds; under FileAppendLock.
+struct THeldFile {
+    FILE* file = nullptr;
+    int holds = 0;
+};
+
+std::map<std::string, THeldFile>& HeldFiles() {
+    static std::map<std::string, THeldFile> files;
+    return files;
+}
+
 }  // namespace
+
+TAppendFileHold::TAppendFileHold(std::string fileName) : fileName_(std::move(fileName)) {
+    if (fileName_.empty()) return;
+    std::lock_guard<std::mutex> guard(FileAppendLock());
+    ++HeldFiles()[fileName_].holds;
+}
+
+TAppendFileHold::~TAppendFileHold() {
+    if (fileName_.empty()) return;
+    std::lock_guard<std::mutex> guard(FileAppendLock());
+    auto& files = HeldFiles();
+    const auto found = files.find(fileName_);
+    if (found == files.end() || --found->second.holds > 0) return;
+    if (found->second.file != nullptr) std::fclose(found->second.file);
+    files.erase(found);
+}
 
 void AppendLineToFile(const std::string& fileName, std::string_view text) {
     if (fileName.empty()) return;
@@ -55,13 +82,23 @@ void AppendLineToFile(const std::string& fileName, std::string_view text) {
     line.append("[").append(LogTimeStamp()).append("] ").append(text).append("\r\n");
 
     std::lock_guard<std::mutex> guard(FileAppendLock());
-    FILE* file = std::fopen(fileName.c_str(), "ab");
-    if (file == nullptr)
-        throw TError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
+    auto& held = HeldFiles();
+    const auto found = held.find(fileName);
+    FILE* file = found != held.end() ? found->second.file : nullptr;
+    if (file == nullptr) {
+        file = std::fopen(fileName.c_str(), "ab");
+        if (file == nullptr)
+            throw TError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
+        if (found != held.end()) found->second.file = file;
+    }
     const size_t written = std::fwrite(line.data(), 1, line.size(), file);
     const bool failed = written != line.size() || std::fflush(file) != 0;
     const int error = errno;
-    std::fclose(file);
+    if (found == held.end() || failed) {
+        std::fclose(file);
+        // A failed handle is not kept: the next line opens the file anew.
+        if (found != held.end()) found->second.file = nullptr;
+    }
     if (failed) throw TError("Cannot write log file \"" + fileName + "\": " + std::strerror(error));
 }
 

@@ -143,6 +143,20 @@ std::string LogTimeStamp();
 // process-wide lock. An empty file name does nothing; an I/O failure raises.
 void AppendLineToFile(const std::string& fileName, std::string_view text);
 
+// While one is held, the lines appended to its file go through one open
+// handle instead of an open and a close each (a run writes a few lines per
+// table). Every line is still flushed as it is written. Holds nest.
+class TAppendFileHold {
+public:
+    explicit TAppendFileHold(std::string fileName);
+    ~TAppendFileHold();
+    TAppendFileHold(const TAppendFileHold&) = delete;
+    TAppendFileHold& operator=(const TAppendFileHold&) = delete;
+
+private:
+    std::string fileName_;
+};
+
 // The per-user application-data folder + "/" + name + "/", creating the last
 // level when missing; raises "Cannot create \"<folder>\"" when that fails.
 std::string GetAppDataFolder(const std::string& name);

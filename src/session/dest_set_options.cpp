@@ -122,8 +122,9 @@ bool TNItemDestSetOptions::Equals(const TDataConvertModel& other) const {
 
 void TNItemDestSetOptions::SelectItem(const std::string& sourceItemName) {
     const std::string tableName = containOptions_->MakeTableName(sourceItemName);
+    // Configuring the options describes the table as well; a second look at
+    // the target would find the same structure.
     containOptions_->ConfigureDestOptions(DestOptions(), tableName);
-    DestOptions().LoadTableStruct();
 }
 
 }  // namespace tessaport

@@ -1,6 +1,7 @@
 #include "session/source_options.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/app_config.h"
 #include "db/db_global_store.h"
@@ -101,6 +102,7 @@ std::string TSourceOptions::Describe() {
 }
 
 void TSourceOptions::LoadPreview() {
+    previewKept_ = false;
     ColumnNames.clear();
     PreviewRows.clear();
     tableStruct_->Clear();
@@ -125,6 +127,11 @@ void TSourceOptions::LoadPreview() {
         throw;
     }
     reader.Close();
+}
+
+void TSourceOptions::KeepPreviewForConvert() {
+    previewKept_ = true;
+    previewKeptFor_ = GetDisplayName();
 }
 
 TDBReader& TSourceOptions::EnsureReader() {
@@ -190,7 +197,8 @@ std::vector<std::string> TSourceOptions::SelectedColumnNames() const {
 void TSourceOptions::PrepareConvert() {
     BeforePrepare();
     if (!HasItem()) throw TError("No source item is chosen: " + GetDisplayName());
-    LoadPreview();
+    const bool kept = std::exchange(previewKept_, false) && previewKeptFor_ == GetDisplayName();
+    if (!kept) LoadPreview();
     CheckColumnSelection();
     if (SelectedColumns.empty()) SelectAllColumns();
     FillTableStruct();

@@ -71,6 +71,11 @@ public:
     // Sample rows, column choice, table description and reader, in this
     // order; called before each item is converted.
     void PrepareConvert() override;
+    // The preview just loaded for the item of a run serves the conversion
+    // that follows it: the next PrepareConvert reads the first rows again
+    // only when the preview was loaded anew since or the source now names
+    // another item.
+    void KeepPreviewForConvert();
 
     // ---- the item's view (TConvertItemSource)
     TDataReader& ConvertDataReader() override { return GetDataReader(); }
@@ -105,6 +110,8 @@ protected:
     std::unique_ptr<TPartColumnDataReaderAdapter> columnAdapter_;
     TDBObjectFactory* factory_;
     TSampleRows sampleRows_;
+    bool previewKept_ = false;
+    std::string previewKeptFor_;
 };
 
 // A source table. Keys "Columns", "SourceSchema", "ShowViews",

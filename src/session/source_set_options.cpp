@@ -109,6 +109,7 @@ void TNItemSourceSetOptions::SelectItem(int index) {
     // Each table of a Tables To Tables session has its own columns.
     if (setType_ == "SetTypeNToN") SourceOptions().SelectedColumns.clear();
     SourceOptions().LoadPreview();
+    SourceOptions().KeepPreviewForConvert();
 }
 
 int TNItemSourceSetOptions::GetItemCount() const {

@@ -18,6 +18,7 @@
 #include "db/rtti_util.h"
 #include "platform/error.h"
 #include "platform/strings.h"
+#include "support/index_answers.h"
 #include "support/temp_dir.h"
 #include "support/log_capture.h"
 
@@ -164,6 +165,19 @@ TEST_F(SqliteDictionary, NamesWithQuotesBracketsAndSemicolonsStayNames) {
     count->Open();
     EXPECT_EQ(count->Text(0), "1");
     EXPECT_EQ(dictionary_->GetTables("").size(), 4u);
+}
+
+// One index-column query gives the indexes with their kinds and columns, as
+// the index list and the index-column list say when asked apart.
+TEST_F(SqliteDictionary, IndexesFromOneCatalogueQueryMatchTheSeparateLists) {
+    for (const auto& [table, atLeast] : {std::pair<std::string, size_t>{"customers", 2}, {"Order Lines", 1},
+                                         {"O'Brien", 0}}) {
+        const TTableInfo info = dictionary_->GetTableInfo("", table);
+        const auto [kinds, fields] = test::IndexesAskedApart(*dictionary_, "", table);
+        EXPECT_EQ(test::IndexKindsOf(info), kinds) << table;
+        EXPECT_EQ(info.IndexFields, fields) << table;
+        EXPECT_GE(kinds.Count(), atLeast) << table;
+    }
 }
 
 TEST_F(SqliteDictionary, StatementTexts) {

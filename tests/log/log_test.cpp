@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -221,6 +222,34 @@ TEST(AppendLineToFile, CreatesThenAppendsTimeStampedLines) {
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] \[error\]\tfirst\r\n)"
                                                   R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] plain\r\n)")))
         << text;
+}
+
+// Held open, the file gets each line at once and in order, from every
+// writer; once the last hold ends the file is opened anew for each line.
+TEST(AppendLineToFile, AHeldFileTakesEveryLineAtOnceAndIsLetGoWithTheLastHold) {
+    test::TTempDir dir;
+    const std::string file = dir.File("run.log");
+    TFileLogAppender appender(file);
+    auto lines = [&] {
+        std::string text = test::ReadWholeFile(file), kept;
+        for (size_t at = 0; (at = text.find("] ", at)) != std::string::npos; at += 2)
+            kept += text.substr(at + 2, text.find('\r', at) - at - 2) + "|";
+        return kept;
+    };
+    {
+        const TAppendFileHold outer(file);
+        AppendLineToFile(file, "one");
+        {
+            const TAppendFileHold inner(file);
+            appender.Append("two");
+            EXPECT_EQ(lines(), "one|two|");
+        }
+        AppendLineToFile(file, "three");
+        EXPECT_EQ(lines(), "one|two|three|");
+    }
+    std::remove(file.c_str());
+    AppendLineToFile(file, "four");
+    EXPECT_EQ(lines(), "four|");
 }
 
 TEST(AppendLineToFile, EmptyNameWritesNothingAndUnwritablePathRaises) {

@@ -185,5 +185,31 @@ TEST(SessionFactory, ErrorTexts) {
     for (const auto& [action, message] : cases) EXPECT_EQ(ErrorOf(action), message);
 }
 
+// Selecting an item of a run loads its preview, which then serves the
+// conversion of that item; once the source names another item, the
+// conversion reads that item's first rows.
+TEST(SessionSource, APreviewKeptForTheRunServesOnlyItsOwnItem) {
+    TSessionEnv& env = TSessionEnv::Get();
+    const std::string file = env.NewFolder() + "/n.ula";
+    test::WriteWholeFile(file,
+                         "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                         "SourceSchema=SALES\nSelectedItems=PRODUCTS,ORDER_LINES\nDestSchema=\nLoadType=Append\n"
+                         "TableMaps=-1;PRODUCTS;To Be Created|-1;ORDER_LINES;To Be Created\n");
+    const auto opened = env.Factory().OpenSession(file);
+    auto& set = dynamic_cast<TNItemSourceSetOptions&>(dynamic_cast<TConvertSession&>(*opened).SourceSetOptions());
+    auto& source = dynamic_cast<TTableSourceOptions&>(set.SourceOptions());
+    const std::vector<std::string> lines{"ORDER_ID", "LINE_NO", "PRODUCT_CODE", "QUANTITY", "LINE_AMOUNT", "SHIPPED_ON"};
+    set.SelectItem(1);
+    source.PrepareConvert();
+    EXPECT_EQ(source.ColumnNames, lines);
+    EXPECT_EQ(source.SelectedColumns.size(), lines.size());
+    set.SelectItem(0);
+    EXPECT_EQ(source.ColumnNames.front(), "PRODUCT_CODE");
+    source.SetItemName("ORDER_LINES");
+    source.PrepareConvert();
+    EXPECT_EQ(source.ColumnNames, lines);
+    EXPECT_FALSE(source.PreviewRows.empty());
+}
+
 }  // namespace
 }  // namespace tessaport

@@ -1217,14 +1217,16 @@ std::unique_ptr<TDBRows> TCliConnection::QueryMetadata(TMetaKind kind, const TNa
                 return index.empty() || SameText(index, statement.Text(5));
             };
             if (kind == TMetaKind::IndexColumns) {
-                result = std::make_unique<TMemoryRows>(std::vector<std::string>{
-                    "TABLE_SCHEMA", "TABLE_NAME", "INDEX_NAME", "COLUMN_NAME", "COLUMN_POSITION", "SORT_ORDER"});
+                result = std::make_unique<TMemoryRows>(
+                    std::vector<std::string>{"TABLE_SCHEMA", "TABLE_NAME", "INDEX_NAME", "COLUMN_NAME",
+                                             "COLUMN_POSITION", "SORT_ORDER", "UNIQUE"});
                 for (; !statement.Eof(); statement.Next()) {
                     if (!isIndexRow()) continue;
                     const bool descending = !statement.IsNull(9) && statement.Text(9) == "D";
                     result->AddRow({std::string(statement.Text(1)), std::string(statement.Text(2)),
                                     std::string(statement.Text(5)), std::string(statement.Text(8)),
-                                    std::string(statement.Text(7)), std::string(descending ? "DESC" : "ASC")});
+                                    std::string(statement.Text(7)), std::string(descending ? "DESC" : "ASC"),
+                                    std::string(statement.Int64(3) == 0 ? "1" : "0")});
                 }
             } else {
                 result = std::make_unique<TMemoryRows>(

@@ -309,7 +309,7 @@ public:
     //                 (restrictions TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME)
     //   Indexes:      TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, UNIQUE ("1"/"0")
     //   IndexColumns: TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, COLUMN_NAME,
-    //                 COLUMN_POSITION, SORT_ORDER ("ASC"/"DESC")
+    //                 COLUMN_POSITION, SORT_ORDER ("ASC"/"DESC"), UNIQUE
     //                 (restrictions TABLE_SCHEMA, TABLE_NAME, INDEX_NAME)
     std::unique_ptr<TDBRows> Metadata(std::string_view kind, const TNameValueList& restrictions);
 

@@ -643,7 +643,7 @@ std::unique_ptr<TDBRows> TSqliteConnection::QueryMetadata(TMetaKind kind, const 
             const bool columns = kind == TMetaKind::IndexColumns;
             result = std::make_unique<TMemoryRows>(
                 columns ? std::vector<std::string>{"TABLE_SCHEMA", "TABLE_NAME", "INDEX_NAME", "COLUMN_NAME",
-                                                   "COLUMN_POSITION", "SORT_ORDER"}
+                                                   "COLUMN_POSITION", "SORT_ORDER", "UNIQUE"}
                         : std::vector<std::string>{"TABLE_SCHEMA", "TABLE_NAME", "INDEX_NAME", "UNIQUE"});
             const std::string index = UnquoteName(Trim(restrictions.Value("INDEX_NAME")));
             for (const auto& name : tables) {
@@ -651,8 +651,9 @@ std::unique_ptr<TDBRows> TSqliteConnection::QueryMetadata(TMetaKind kind, const 
                                        {name, schema})) {
                     const std::string indexName = row[0].value_or("");
                     if (!index.empty() && !SameText(index, indexName)) continue;
+                    const std::string unique = row[1].value_or("0") == "0" ? "0" : "1";
                     if (!columns) {
-                        result->AddRow({std::string(), name, indexName, std::string(row[1].value_or("0") == "0" ? "0" : "1")});
+                        result->AddRow({std::string(), name, indexName, unique});
                         continue;
                     }
                     for (auto& part : Query("select seqno, name, \"desc\" from pragma_index_xinfo(?1, ?2) "
@@ -660,7 +661,7 @@ std::unique_ptr<TDBRows> TSqliteConnection::QueryMetadata(TMetaKind kind, const 
                                             {indexName, schema})) {
                         result->AddRow({std::string(), name, indexName, part[1],
                                         std::to_string(StrToIntDef(part[0].value_or("0"), 0) + 1),
-                                        std::string(part[2].value_or("0") == "0" ? "ASC" : "DESC")});
+                                        std::string(part[2].value_or("0") == "0" ? "ASC" : "DESC"), unique});
                     }
                 }
             }

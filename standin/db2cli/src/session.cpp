@@ -95,6 +95,10 @@ void Session::attachAll() {
   // Catalogues made before generated columns were kept.
   exec(db_.get(), "CREATE TABLE IF NOT EXISTS SYSIBM.GENERATEDCOLS (TABSCHEMA VARCHAR(128), TABNAME VARCHAR(128), "
                   "COLNAME VARCHAR(128), KIND CHAR(1), ALWAYS CHAR(1), PRIMARY KEY (TABSCHEMA, TABNAME, COLNAME))");
+  // Catalogues made before the index lists were indexed by table: without
+  // these, every SQLStatistics call read the indexes of all tables.
+  exec(db_.get(), "CREATE INDEX IF NOT EXISTS SYSIBM.INDEXES_BY_TABLE ON INDEXES (TABSCHEMA, TABNAME); "
+                  "CREATE INDEX IF NOT EXISTS SYSIBM.INDEXCOLUSE_BY_INDEX ON INDEXCOLUSE (INDSCHEMA, INDNAME)");
   {
     auto ins = prepareRaw(db_.get(),
                           "INSERT OR IGNORE INTO SYSIBM.SYSSCHEMATA VALUES (?1, ?2, 'U', ?2, "
