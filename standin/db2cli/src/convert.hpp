@@ -32,6 +32,13 @@ std::size_t formatTime(char* buf, const DateTime& v);  // 8 chars
 // fraction digits: 19 to 32 chars.
 std::size_t formatTimestamp(char* buf, const DateTime& v, int precision = 6);
 
+// The text std::to_chars(v, std::chars_format::fixed, precision) writes:
+// the exact binary value rounded half to even at precision places, "-" for
+// any negative sign. Formed with integers, for a precision of 0 to 18 and
+// |v| below 2^63; otherwise nothing is written and 0 returned. At most 40
+// characters.
+std::size_t formatFixed(char* buf, double v, int precision);
+
 struct ColumnInfo {
   std::string name;
   std::string table;
@@ -49,6 +56,7 @@ struct Scratch {
   int codePage = 1208;
   std::string client;
   std::string xml;  // an XML value with the declaration serialisation adds
+  char number[64];  // a value's text formed in place: a number, a date or time
 };
 
 // Progress of SQLGetData on one column of the current row.
