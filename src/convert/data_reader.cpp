@@ -274,11 +274,13 @@ void AppendTime(TDateText& out, const TDBDateTime& value) {
 // a time stamp as it is written, at its precision.
 bool IsWrittenTimeStamp(std::string_view text, int digits) {
     const size_t length = digits > 0 ? 20 + static_cast<size_t>(digits) : 19;
-    if (text.size() != length) return false;
+    if (text.size() != length || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':' || (digits > 0 && text[19] != '.'))
+        return false;
+    constexpr uint32_t kSeparators = 1u << 4 | 1u << 7 | 1u << 10 | 1u << 13 | 1u << 16 | 1u << 19;
     for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : i == 19 ? '.' : '0';
-        if (expected == '0' ? (c < '0' || c > '9') : c != expected) return false;
+        const auto digit = static_cast<unsigned char>(text[i] - '0');
+        if (digit > 9 && (kSeparators >> i & 1) == 0) return false;
     }
     return true;
 }
@@ -302,6 +304,7 @@ std::string_view TUniDBReader::Value(int index) {
 }
 
 std::string_view TUniDBReader::FilteredCell(int index, bool& isNull) {
+    if (rules_[static_cast<size_t>(index)] == TTextRule::Layer) return statement_->Read(index, isNull);
     isNull = statement_->IsNull(index);
     return isNull ? std::string_view() : PresentValue(index);
 }
