@@ -378,7 +378,7 @@ std::string_view textOf(sqlite3_value* val, const ColumnInfo& ci, Kind k, Scratc
 // The size of a character, unit, is known when compiled, so that writing the
 // terminator costs no call.
 template <std::size_t unit>
-Outcome copyPiece(const void* data, std::size_t total, bool nulTerm, SQLPOINTER target, SQLLEN bufLen, SQLLEN* ind,
+[[gnu::always_inline]] inline Outcome copyPiece(const void* data, std::size_t total, bool nulTerm, SQLPOINTER target, SQLLEN bufLen, SQLLEN* ind,
                   PieceState& piece, bool wholeChars = false) {
   if (piece.done) return {SQL_NO_DATA, nullptr};
   auto off = static_cast<std::size_t>(piece.offset);
@@ -473,22 +473,6 @@ Outcome putInteger(const Num& n, SQLPOINTER target, SQLLEN* ind, PieceState& pie
 
 }  // namespace
 
-bool isKnownCType(SQLSMALLINT c) {
-  switch (c) {
-    case SQL_C_CHAR: case SQL_C_WCHAR: case SQL_C_BINARY: case SQL_C_DEFAULT:
-    case SQL_C_SHORT: case SQL_C_SSHORT: case SQL_C_USHORT:
-    case SQL_C_LONG: case SQL_C_SLONG: case SQL_C_ULONG:
-    case SQL_C_SBIGINT: case SQL_C_UBIGINT:
-    case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: case SQL_C_BIT:
-    case SQL_C_FLOAT: case SQL_C_DOUBLE: case SQL_C_NUMERIC:
-    case SQL_C_DATE: case SQL_C_TIME: case SQL_C_TIMESTAMP:
-    case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: case SQL_C_TYPE_TIMESTAMP:
-      return true;
-    default:
-      return false;
-  }
-}
-
 SQLSMALLINT defaultCType(int sqlType) {
   switch (sqlType) {
     case SQL_SMALLINT: return SQL_C_SSHORT;
@@ -550,7 +534,8 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
   const bool xml = ci.type.sqlType == kSqlXml;
   switch (ctype) {
     case SQL_C_CHAR: {
-      auto s = toClient(textOf(val, ci, k, sc, true), sc.codePage, sc.client);
+      auto s = textOf(val, ci, k, sc, true);
+      if (sc.codePage != kUtf8CodePage) s = toClient(s, sc.codePage, sc.client);
       if (xml) s = withXmlDeclaration(s, sc.codePage == kUtf8CodePage ? "UTF-8" : "ISO-8859-1", sc.xml);
       return copyPiece<1>(s.data(), s.size(), true, target, bufLen, ind, piece, sc.codePage == kUtf8CodePage);
     }

@@ -74,7 +74,21 @@ struct Outcome {
 Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ctype, SQLPOINTER target,
                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece, Scratch& scratch);
 
-bool isKnownCType(SQLSMALLINT ctype);
+inline bool isKnownCType(SQLSMALLINT c) {
+  switch (c) {
+    case SQL_C_CHAR: case SQL_C_WCHAR: case SQL_C_BINARY: case SQL_C_DEFAULT:
+    case SQL_C_SHORT: case SQL_C_SSHORT: case SQL_C_USHORT:
+    case SQL_C_LONG: case SQL_C_SLONG: case SQL_C_ULONG:
+    case SQL_C_SBIGINT: case SQL_C_UBIGINT:
+    case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: case SQL_C_BIT:
+    case SQL_C_FLOAT: case SQL_C_DOUBLE: case SQL_C_NUMERIC:
+    case SQL_C_DATE: case SQL_C_TIME: case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: case SQL_C_TYPE_TIMESTAMP:
+      return true;
+    default:
+      return false;
+  }
+}
 SQLSMALLINT defaultCType(int sqlType);
 
 struct ParamBinding {
