@@ -220,10 +220,14 @@ bool TUniDBReader::IsNull(int index) {
 
 namespace {
 
-// A date or time text built in place: the longest (a year of any int, a
-// time, nine fraction digits and an offset) stays well below its size.
+// A date or time text built in place, in a column's buffer of
+// kDateTextSize characters: the longest (a year of any int, a time, nine
+// fraction digits and an offset) stays well below that.
+constexpr size_t kDateTextSize = 64;
+
 class TDateText {
 public:
+    explicit TDateText(char* text) : text_(text) {}
     void Add(char c) { text_[size_++] = c; }
     void Add(const char* text, size_t length) {
         std::memcpy(text_ + size_, text, length);
@@ -232,7 +236,7 @@ public:
     std::string_view View() const { return std::string_view(text_, size_); }
 
 private:
-    char text_[64];
+    char* text_;
     size_t size_ = 0;
 };
 
@@ -272,17 +276,18 @@ void AppendTime(TDateText& out, const TDBDateTime& value) {
 
 // "yyyy-mm-dd hh:mm:ss", then "." and exactly digits digits when digits > 0:
 // a time stamp as it is written, at its precision.
+bool AllDigits(std::string_view text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (static_cast<unsigned char>(text[i] - '0') > 9) return false;
+    return true;
+}
+
 bool IsWrittenTimeStamp(std::string_view text, int digits) {
     const size_t length = digits > 0 ? 20 + static_cast<size_t>(digits) : 19;
-    if (text.size() != length || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':' || (digits > 0 && text[19] != '.'))
-        return false;
-    constexpr uint32_t kSeparators = 1u << 4 | 1u << 7 | 1u << 10 | 1u << 13 | 1u << 16 | 1u << 19;
-    for (size_t i = 0; i < length; ++i) {
-        const auto digit = static_cast<unsigned char>(text[i] - '0');
-        if (digit > 9 && (kSeparators >> i & 1) == 0) return false;
-    }
-    return true;
+    return text.size() == length && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' &&
+           text[16] == ':' && (digits == 0 || text[19] == '.') && AllDigits(text, 0, 4) && AllDigits(text, 5, 7) &&
+           AllDigits(text, 8, 10) && AllDigits(text, 11, 13) && AllDigits(text, 14, 16) && AllDigits(text, 17, 19) &&
+           AllDigits(text, 20, length);
 }
 
 void AppendFraction(TDateText& out, uint32_t nanoseconds, int digits) {
@@ -322,7 +327,8 @@ std::string_view TUniDBReader::PresentValue(int index) {
     }
     const std::optional<TDBDateTime> value = statement_->DateTime(index);
     if (!value) return {};
-    TDateText text;
+    if (out.size() < kDateTextSize) out.resize(kDateTextSize);
+    TDateText text(out.data());
     switch (rule) {
         case TTextRule::Date: AppendDate(text, *value); break;
         case TTextRule::Time: AppendTime(text, *value); break;
@@ -344,8 +350,7 @@ std::string_view TUniDBReader::PresentValue(int index) {
             }
             break;
     }
-    out.assign(text.View());
-    return out;
+    return text.View();
 }
 
 // ---- TDB2Reader
