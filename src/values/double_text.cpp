@@ -29,24 +29,6 @@ char* DoubleText(char* first, double value) {
     // fewer significant digits: these are to_chars' digits.
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-    static constexpr uint64_t kWholePowers[] = {1,
-                                                10,
-                                                100,
-                                                1000,
-                                                10000,
-                                                100000,
-                                                1000000,
-                                                10000000,
-                                                100000000,
-                                                1000000000,
-                                                10000000000,
-                                                100000000000,
-                                                1000000000000,
-                                                10000000000000,
-                                                100000000000000,
-                                                1000000000000000,
-                                                10000000000000000,
-                                                100000000000000000};
     static constexpr double kExactLimit = 1125899906842624.0;  // 2^50
     const double magnitude = std::fabs(value);
     if (magnitude != 0) {
@@ -57,8 +39,9 @@ char* DoubleText(char* first, double value) {
             const double units = std::nearbyint(scaled);
             if (units / power != magnitude) continue;
             const auto digits = static_cast<uint64_t>(units);
-            const uint64_t whole = digits / kWholePowers[scale];
-            const uint64_t fraction = digits % kWholePowers[scale];
+            const auto unit = static_cast<uint64_t>(power);  // 10^17 and below are exact doubles
+            const uint64_t whole = digits / unit;
+            const uint64_t fraction = digits % unit;
             // to_chars writes the fixed form unless the scientific one is
             // shorter: d.ddde+XX for more than one significant digit, de+XX
             // for one, the exponent in two digits at least.

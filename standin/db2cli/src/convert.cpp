@@ -1,6 +1,7 @@
 #include "convert.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -173,25 +174,15 @@ std::size_t formatTimestamp(char* b, const DateTime& v, int precision) {
 }
 
 std::size_t formatFixed(char* buf, double v, int precision) {
-  static constexpr uint64_t kPowers[19] = {1,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000,
-                                           100000000000000,
-                                           1000000000000000,
-                                           10000000000000000,
-                                           100000000000000000,
-                                           1000000000000000000};
+  static constexpr auto kPowers = [] {
+    std::array<uint64_t, 19> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
   if (precision < 0 || precision > 18) return 0;
   uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
