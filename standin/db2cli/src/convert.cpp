@@ -233,9 +233,10 @@ namespace {
 
 enum class Kind { Null, Int, Real, Text, Blob };
 
-// A time stamp stored as "yyyy-mm-dd hh:mm:ss[.f...]" (parseStoredDateTime)
-// as formatTimestamp writes it at precision: the stored text cut after the
-// precision's digits, or padded with zeros to them.
+// A time stamp stored as "yyyy-mm-dd hh:mm:ss[.f...]" (storedForm) as
+// formatTimestamp writes it at precision, a TIMESTAMP(p) having p fraction
+// digits ("Datetime values"): the stored text cut after the precision's
+// digits, or padded with zeros to them.
 std::string_view stampAtPrecision(std::string_view s, int precision, char* buf) {
   const std::size_t digits = precision <= 0 ? 0 : static_cast<std::size_t>(std::min(precision, 12));
   const std::size_t stored = s.size() > 19 ? s.size() - 20 : 0;
