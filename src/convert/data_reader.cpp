@@ -220,10 +220,14 @@ bool TUniDBReader::IsNull(int index) {
 
 namespace {
 
-// A date or time text built in place: the longest (a year of any int, a
-// time, nine fraction digits and an offset) stays well below its size.
+// A date or time text built in place, in a column's buffer of
+// kDateTextSize characters: the longest (a year of any int, a time, nine
+// fraction digits and an offset) stays well below that.
+constexpr size_t kDateTextSize = 64;
+
 class TDateText {
 public:
+    explicit TDateText(char* text) : text_(text) {}
     void Add(char c) { text_[size_++] = c; }
     void Add(const char* text, size_t length) {
         std::memcpy(text_ + size_, text, length);
@@ -232,7 +236,7 @@ public:
     std::string_view View() const { return std::string_view(text_, size_); }
 
 private:
-    char text_[64];
+    char* text_;
     size_t size_ = 0;
 };
 
@@ -272,15 +276,18 @@ void AppendTime(TDateText& out, const TDBDateTime& value) {
 
 // "yyyy-mm-dd hh:mm:ss", then "." and exactly digits digits when digits > 0:
 // a time stamp as it is written, at its precision.
+bool AllDigits(std::string_view text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (static_cast<unsigned char>(text[i] - '0') > 9) return false;
+    return true;
+}
+
 bool IsWrittenTimeStamp(std::string_view text, int digits) {
     const size_t length = digits > 0 ? 20 + static_cast<size_t>(digits) : 19;
-    if (text.size() != length) return false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : i == 19 ? '.' : '0';
-        if (expected == '0' ? (c < '0' || c > '9') : c != expected) return false;
-    }
-    return true;
+    return text.size() == length && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' &&
+           text[16] == ':' && (digits == 0 || text[19] == '.') && AllDigits(text, 0, 4) && AllDigits(text, 5, 7) &&
+           AllDigits(text, 8, 10) && AllDigits(text, 11, 13) && AllDigits(text, 14, 16) && AllDigits(text, 17, 19) &&
+           AllDigits(text, 20, length);
 }
 
 void AppendFraction(TDateText& out, uint32_t nanoseconds, int digits) {
@@ -302,6 +309,7 @@ std::string_view TUniDBReader::Value(int index) {
 }
 
 std::string_view TUniDBReader::FilteredCell(int index, bool& isNull) {
+    if (rules_[static_cast<size_t>(index)] == TTextRule::Layer) return statement_->Read(index, isNull);
     isNull = statement_->IsNull(index);
     return isNull ? std::string_view() : PresentValue(index);
 }
@@ -319,7 +327,8 @@ std::string_view TUniDBReader::PresentValue(int index) {
     }
     const std::optional<TDBDateTime> value = statement_->DateTime(index);
     if (!value) return {};
-    TDateText text;
+    if (out.size() < kDateTextSize) out.resize(kDateTextSize);
+    TDateText text(out.data());
     switch (rule) {
         case TTextRule::Date: AppendDate(text, *value); break;
         case TTextRule::Time: AppendTime(text, *value); break;
@@ -341,8 +350,7 @@ std::string_view TUniDBReader::PresentValue(int index) {
             }
             break;
     }
-    out.assign(text.View());
-    return out;
+    return text.View();
 }
 
 // ---- TDB2Reader

@@ -18,6 +18,7 @@
 #include "db/access/memory_rows.h"
 #include "platform/error.h"
 #include "platform/strings.h"
+#include "values/double_text.h"
 
 namespace tessaport {
 
@@ -318,6 +319,24 @@ struct TCatalogArg {
 
 class TCliConnection;
 
+// Bound values as the driver writes them. It grows without being cleared (a
+// block of rows is up to kMaxBlockBytes, for every statement opened): a
+// value is read only as far as the driver says it wrote it, by its
+// indicator or, for SQL_NO_TOTAL, by the terminator it must write.
+class TFetchBuffer {
+public:
+    void Reserve(size_t size) {
+        if (size <= size_) return;
+        data_ = std::make_unique_for_overwrite<char[]>(size);
+        size_ = size;
+    }
+    char* Data() const { return data_.get(); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+
 struct TCliColumn {
     TDBFieldDef def;
     SQLSMALLINT sqlType = 0;
@@ -326,7 +345,7 @@ struct TCliColumn {
     bool isLong = false;  // read with SQLGetData in pieces
     bool isXml = false;
     bool bound = false;
-    std::vector<char> data;
+    TFetchBuffer data;
     std::vector<SQLLEN> indicators;
     // The value read by pieces: longLength bytes of longValue, whose size only
     // grows, so a row does not pay for clearing a whole piece again.
@@ -491,6 +510,7 @@ public:
 
     bool IsNull(int index) override;
     std::string_view Text(int index) override;
+    std::string_view Read(int index, bool& isNull) override;
     int64_t Int64(int index) override;
     double Float(int index) override;
     std::optional<TDBDateTime> DateTime(int index) override;
@@ -518,18 +538,20 @@ private:
     void FindRowError();
     void ReadUnbound();
     void ReadLong(TCliColumn& column, SQLUSMALLINT number);
+    // Every value read passes here: the failures stay out of line.
     TCliColumn& Current(int index) {
-        if (eof_) throw TError("No current row");
-        if (index < 0 || static_cast<size_t>(index) >= columns_.size()) {
-            throw TError("Field index " + std::to_string(index) + " out of range");
-        }
+        if (eof_ || index < 0 || static_cast<size_t>(index) >= columns_.size()) [[unlikely]]
+            ThrowNoValue(index);
         return columns_[static_cast<size_t>(index)];
     }
+    [[noreturn]] void ThrowNoValue(int index) const;
+    // The text of a value that is not NULL.
+    std::string_view ValueText(TCliColumn& column, int index);
     SQLLEN Indicator(const TCliColumn& column) const {
         return column.bound ? column.indicators[position_] : column.indicators[0];
     }
     const char* Cell(const TCliColumn& column) const {
-        return column.data.data() + (column.bound ? position_ * static_cast<size_t>(column.width) : 0);
+        return column.data.Data() + (column.bound ? position_ * static_cast<size_t>(column.width) : 0);
     }
 
     TCliConnection& connection_;
@@ -882,9 +904,9 @@ void TCliStatement::OpenResult() {
         TCliColumn& column = columns_[i];
         const size_t rows = column.bound ? rowsPerFetch : 1;
         column.indicators.assign(rows, SQL_NULL_DATA);
-        column.data.resize(rows * static_cast<size_t>(column.width) + 1);
+        column.data.Reserve(rows * static_cast<size_t>(column.width) + 1);
         if (column.bound) {
-            Check(api.BindCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), column.cType, column.data.data(), column.width,
+            Check(api.BindCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), column.cType, column.data.Data(), column.width,
                               column.indicators.data()));
         }
     }
@@ -957,7 +979,7 @@ void TCliStatement::ReadUnbound() {
             ReadLong(column, number);
             if (column.isXml) DropXmlDeclaration(column);
         } else {
-            Check(Api().GetData(stmt_, number, column.cType, column.data.data(), column.width, column.indicators.data()));
+            Check(Api().GetData(stmt_, number, column.cType, column.data.Data(), column.width, column.indicators.data()));
         }
     }
 }
@@ -1046,13 +1068,26 @@ bool TCliStatement::IsNull(int index) {
                  std::to_string(column.width) + "-byte buffer and is not read cut");
 }
 
+void TCliStatement::ThrowNoValue(int index) const {
+    if (eof_) throw TError("No current row");
+    throw TError("Field index " + std::to_string(index) + " out of range");
+}
+
 std::string_view TCliStatement::Text(int index) {
     TCliColumn& column = Current(index);
-    if (column.isLong) {
-        return column.longNull ? std::string_view() : std::string_view(column.longValue.data(), column.longLength);
-    }
+    if (column.isLong ? column.longNull : Indicator(column) == SQL_NULL_DATA) return {};
+    return ValueText(column, index);
+}
+
+std::string_view TCliStatement::Read(int index, bool& isNull) {
+    TCliColumn& column = Current(index);
+    isNull = column.isLong ? column.longNull : Indicator(column) == SQL_NULL_DATA;
+    return isNull ? std::string_view() : ValueText(column, index);
+}
+
+std::string_view TCliStatement::ValueText(TCliColumn& column, int index) {
+    if (column.isLong) return std::string_view(column.longValue.data(), column.longLength);
     const SQLLEN indicator = Indicator(column);
-    if (indicator == SQL_NULL_DATA) return {};
     const char* cell = Cell(column);
     switch (column.cType) {
         case SQL_C_SBIGINT: {
@@ -1064,8 +1099,8 @@ std::string_view TCliStatement::Text(int index) {
         case SQL_C_DOUBLE: {
             double value = 0;
             std::memcpy(&value, cell, sizeof value);
-            const auto result = std::to_chars(column.text, column.text + sizeof column.text, value);
-            return std::string_view(column.text, static_cast<size_t>(result.ptr - column.text));
+            static_assert(sizeof column.text >= kDoubleTextSize);
+            return std::string_view(column.text, static_cast<size_t>(DoubleText(column.text, value) - column.text));
         }
         case SQL_C_TYPE_DATE:
         case SQL_C_TYPE_TIME:

@@ -108,6 +108,11 @@ public:
     // their shortest exact form. The view stays valid until the cursor moves
     // or closes, or the same column's text is read again.
     virtual std::string_view Text(int index) = 0;
+    // IsNull and Text together, for readers that take every value of a row.
+    virtual std::string_view Read(int index, bool& isNull) {
+        isNull = IsNull(index);
+        return isNull ? std::string_view() : Text(index);
+    }
     virtual int64_t Int64(int index);  // fails when the text is not an integer
     virtual double Float(int index);   // fails when the text is not a number
     virtual std::string_view Bytes(int index) { return Text(index); }

@@ -1,6 +1,7 @@
 #include "convert.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,28 @@ bool digits(std::string_view s, std::size_t at, std::size_t n, int& v) {
   return true;
 }
 
+// The digits of a fraction of a second from s[at], the first 12 kept;
+// returns the end of the digits.
+std::size_t readFraction(std::string_view s, std::size_t at, DateTime& d) {
+  uint64_t fraction = 0;
+  int n = 0;
+  std::size_t i = at;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    if (n < 12) {
+      fraction = fraction * 10 + static_cast<uint64_t>(s[i] - '0');
+      ++n;
+    }
+  }
+  static constexpr uint64_t kToTwelve[13] = {1000000000000, 100000000000, 10000000000, 1000000000, 100000000,
+                                             10000000,      1000000,      100000,      10000,      1000,
+                                             100,           10,           1};
+  d.fractionDigits = n;
+  fraction *= kToTwelve[n];
+  d.nanos = static_cast<uint32_t>(fraction / 1000);
+  d.picos = static_cast<uint32_t>(fraction % 1000);
+  return i;
+}
+
 // "hh:mm:ss[.f]" or "hh.mm.ss[.f]" at s[at..]; returns end or npos.
 std::size_t parseTime(std::string_view s, std::size_t at, DateTime& d) {
   if (!digits(s, at, 2, d.hour) || at + 5 > s.size()) return std::string_view::npos;
@@ -30,29 +53,64 @@ std::size_t parseTime(std::string_view s, std::size_t at, DateTime& d) {
   if ((sep != ':' && sep != '.') || s[at + 5] != sep) return std::string_view::npos;
   if (!digits(s, at + 3, 2, d.minute) || !digits(s, at + 6, 2, d.second)) return std::string_view::npos;
   std::size_t i = at + 8;
-  if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
-    ++i;
-    uint64_t fraction = 0;
-    int n = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-      if (n < 12) {
-        fraction = fraction * 10 + static_cast<uint64_t>(s[i] - '0');
-        ++n;
-      }
-      ++i;
-    }
-    d.fractionDigits = n;
-    for (; n < 12; ++n) fraction *= 10;
-    d.nanos = static_cast<uint32_t>(fraction / 1000);
-    d.picos = static_cast<uint32_t>(fraction % 1000);
-  }
+  if (i < s.size() && (s[i] == '.' || s[i] == ',')) i = readFraction(s, i + 1, d);
   d.hasTime = d.hour < 25 && d.minute < 60 && d.second < 62;
   return d.hasTime ? i : std::string_view::npos;
+}
+
+// Two digits at s[at]; -1 when either is not a digit.
+int twoDigits(std::string_view s, std::size_t at) {
+  const unsigned hi = static_cast<unsigned char>(s[at]) - unsigned{'0'};
+  const unsigned lo = static_cast<unsigned char>(s[at + 1]) - unsigned{'0'};
+  return hi <= 9 && lo <= 9 ? static_cast<int>(hi * 10 + lo) : -1;
+}
+
+// "hh:mm:ss" at s[at], in range.
+bool storedTime(std::string_view s, std::size_t at, DateTime& d) {
+  if (s[at + 2] != ':' || s[at + 5] != ':') return false;
+  d.hour = twoDigits(s, at);
+  d.minute = twoDigits(s, at + 3);
+  d.second = twoDigits(s, at + 6);
+  d.hasTime = d.hour >= 0 && d.hour < 25 && d.minute >= 0 && d.minute < 60 && d.second >= 0 && d.second < 62;
+  return d.hasTime;
+}
+
+// Whether s has one of the forms bindParam stores, its fields in range:
+// "yyyy-mm-dd", "hh:mm:ss", or "yyyy-mm-dd hh:mm:ss" with "." and at least
+// one digit, read at fixed places. Sets d but for the fraction, whose digits
+// are only checked.
+bool storedForm(std::string_view s, DateTime& d) {
+  d = DateTime{};
+  if (s.size() == 8) return storedTime(s, 0, d);
+  if (s.size() < 10 || s[4] != '-' || s[7] != '-') return false;
+  const int century = twoDigits(s, 0), years = twoDigits(s, 2);
+  d.month = twoDigits(s, 5);
+  d.day = twoDigits(s, 8);
+  if (century < 0 || years < 0 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return false;
+  d.year = century * 100 + years;
+  d.hasDate = true;
+  if (s.size() == 10) return true;
+  if (s.size() < 19 || s.size() == 20 || s[10] != ' ' || !storedTime(s, 11, d)) return false;
+  if (s.size() == 19) return true;
+  if (s[19] != '.') return false;
+  for (std::size_t i = 20; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// parseDateTime for the forms storedForm takes. Any other text, or one out
+// of range, is left to the general reading, which gives the same result for
+// these forms.
+bool parseStoredDateTime(std::string_view s, DateTime& d) {
+  if (!storedForm(s, d)) return false;
+  if (s.size() > 20) readFraction(s, 20, d);
+  return true;
 }
 
 }  // namespace
 
 bool parseDateTime(std::string_view s, DateTime& d) {
+  if (parseStoredDateTime(s, d)) return true;
   d = DateTime{};
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -115,12 +173,83 @@ std::size_t formatTimestamp(char* b, const DateTime& v, int precision) {
   return 20 + static_cast<std::size_t>(precision);
 }
 
+std::size_t formatFixed(char* buf, double v, int precision) {
+  static constexpr auto kPowers = [] {
+    std::array<uint64_t, 19> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  if (precision < 0 || precision > 18) return 0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0x7FF) return 0;  // infinity or NaN
+  // |v| = mantissa * 2^exponent exactly.
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  __extension__ typedef unsigned __int128 u128;  // a GCC and Clang type
+  const uint64_t scale = kPowers[precision];
+  u128 scaled;  // |v| * 10^precision rounded half to even
+  if (exponent >= 0) {
+    if (exponent > 10) return 0;
+    scaled = static_cast<u128>(mantissa << exponent) * scale;
+  } else {
+    const int shift = -exponent;
+    const u128 exact = static_cast<u128>(mantissa) * scale;  // below 2^113
+    if (shift > 113) {
+      scaled = 0;  // less than half of the last place
+    } else {
+      scaled = exact >> shift;
+      const u128 rest = exact & ((u128{1} << shift) - 1);
+      const u128 half = u128{1} << (shift - 1);
+      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    }
+  }
+  char* p = buf;
+  if (negative) *p++ = '-';
+  p = std::to_chars(p, p + 20, static_cast<uint64_t>(scaled / scale)).ptr;
+  if (precision > 0) {
+    *p++ = '.';
+    auto fraction = static_cast<uint64_t>(scaled % scale);
+    for (int i = precision - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    p += precision;
+  }
+  return static_cast<std::size_t>(p - buf);
+}
+
 namespace {
 
 enum class Kind { Null, Int, Real, Text, Blob };
 
-Kind kindOf(sqlite3_stmt* st, int col) {
-  switch (sqlite3_column_type(st, col)) {
+// A time stamp stored as "yyyy-mm-dd hh:mm:ss[.f...]" (storedForm) as
+// formatTimestamp writes it at precision, a TIMESTAMP(p) having p fraction
+// digits ("Datetime values"): the stored text cut after the precision's
+// digits, or padded with zeros to them.
+std::string_view stampAtPrecision(std::string_view s, int precision, char* buf) {
+  const std::size_t digits = precision <= 0 ? 0 : static_cast<std::size_t>(std::min(precision, 12));
+  const std::size_t stored = s.size() > 19 ? s.size() - 20 : 0;
+  if (digits == 0) return s.substr(0, 19);
+  if (stored >= digits) return s.substr(0, 20 + digits);
+  std::memcpy(buf, s.data(), s.size());
+  buf[19] = '.';
+  std::memset(buf + 20 + stored, '0', digits - stored);
+  return {buf, 20 + digits};
+}
+
+Kind kindOf(sqlite3_value* val) {
+  switch (sqlite3_value_type(val)) {
     case SQLITE_INTEGER: return Kind::Int;
     case SQLITE_FLOAT: return Kind::Real;
     case SQLITE_BLOB: return Kind::Blob;
@@ -129,30 +258,28 @@ Kind kindOf(sqlite3_stmt* st, int col) {
   }
 }
 
-std::string_view rawText(sqlite3_stmt* st, int col) {
-  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-  return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
+std::string_view rawText(sqlite3_value* val) {
+  auto p = reinterpret_cast<const char*>(sqlite3_value_text(val));
+  return {p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(val))};
 }
 
-std::string_view rawBytes(sqlite3_stmt* st, int col) {
-  auto p = static_cast<const char*>(sqlite3_column_blob(st, col));
-  return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
+std::string_view rawBytes(sqlite3_value* val) {
+  auto p = static_cast<const char*>(sqlite3_value_blob(val));
+  return {p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(val))};
 }
 
 // Text of a value as DB2 presents it in character form.
-std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k, Scratch& sc, bool hexBinary) {
+std::string_view textOf(sqlite3_value* val, const ColumnInfo& ci, Kind k, Scratch& sc, bool hexBinary) {
   const TypeInfo& t = ci.type;
-  char buf[64];
-  auto keep = [&](const char* b, const char* e) {
-    sc.text.assign(b, e);
-    return std::string_view(sc.text);
-  };
+  char* const buf = sc.number;
+  constexpr std::size_t bufSize = sizeof sc.number;
+  auto keep = [&](const char* b, const char* e) { return std::string_view(b, static_cast<std::size_t>(e - b)); };
   if (k == Kind::Int) {
-    auto v = sqlite3_column_int64(st, col);
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto v = sqlite3_value_int64(val);
+    auto r = std::to_chars(buf, buf + bufSize, v);
     if (t.family == Family::Decimal && t.decimalDigits > 0) {
       *r.ptr++ = '.';
-      for (int i = 0; i < t.decimalDigits && r.ptr < buf + sizeof buf; ++i) *r.ptr++ = '0';
+      for (int i = 0; i < t.decimalDigits && r.ptr < buf + bufSize; ++i) *r.ptr++ = '0';
     }
     return keep(buf, r.ptr);
   }
@@ -160,37 +287,40 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
     // A constant of more than 15 digits is kept as its exact text; stored in a
     // DOUBLE or REAL it is the nearest double, as DB2 converts a decimal on
     // assignment ("Assignments and comparisons": numeric assignments).
-    double v = k == Kind::Real ? sqlite3_column_double(st, col) : 0;
+    double v = k == Kind::Real ? sqlite3_value_double(val) : 0;
     if (k == Kind::Blob) {
-      const std::string exact = trim(rawBytes(st, col));
-      if (std::from_chars(exact.data(), exact.data() + exact.size(), v).ec != std::errc()) return rawText(st, col);
+      const std::string exact = trim(rawBytes(val));
+      if (std::from_chars(exact.data(), exact.data() + exact.size(), v).ec != std::errc()) return rawText(val);
+    }
+    if (t.family == Family::Decimal) {
+      if (const std::size_t n = formatFixed(buf, v, t.decimalDigits)) return keep(buf, buf + n);
     }
     std::to_chars_result r;
-    if (t.family == Family::Decimal) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, t.decimalDigits);
-    else if (t.family == Family::Integer) r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
-    else r = std::to_chars(buf, buf + sizeof buf, v);
-    if (r.ec != std::errc()) return rawText(st, col);
+    if (t.family == Family::Decimal) r = std::to_chars(buf, buf + bufSize, v, std::chars_format::fixed, t.decimalDigits);
+    else if (t.family == Family::Integer) r = std::to_chars(buf, buf + bufSize, static_cast<long long>(v));
+    else r = std::to_chars(buf, buf + bufSize, v);
+    if (r.ec != std::errc()) return rawText(val);
     return keep(buf, r.ptr);
   }
   if (t.family == Family::DecFloat) {
     std::string_view number;
     if (k == Kind::Int || k == Kind::Real) {
-      auto r = k == Kind::Int ? std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(st, col))
-                              : std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(st, col));
+      auto r = k == Kind::Int ? std::to_chars(buf, buf + bufSize, sqlite3_value_int64(val))
+                              : std::to_chars(buf, buf + bufSize, sqlite3_value_double(val));
       number = std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
     } else {
-      number = k == Kind::Blob ? rawBytes(st, col) : rawText(st, col);
+      number = k == Kind::Blob ? rawBytes(val) : rawText(val);
     }
     sc.text = decfloatText(number, static_cast<int>(t.columnSize));
     return sc.text;
   }
   if (k == Kind::Blob && t.family == Family::Decimal) {
     // A value stored as the bytes of its exact text (needsExactDecimal).
-    sc.text = decimalAtScale(rawBytes(st, col), t.decimalDigits);
+    sc.text = decimalAtScale(rawBytes(val), t.decimalDigits);
     return sc.text;
   }
   if (k == Kind::Blob || t.family == Family::Binary) {
-    auto b = rawBytes(st, col);
+    auto b = rawBytes(val);
     if (!hexBinary || (t.family != Family::Binary && k != Kind::Blob)) return b;
     static constexpr char hex[] = "0123456789ABCDEF";
     sc.text.resize(b.size() * 2);
@@ -201,9 +331,16 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
     }
     return sc.text;
   }
-  auto s = rawText(st, col);
+  auto s = rawText(val);
   if (t.family == Family::Date || t.family == Family::Time || t.family == Family::Timestamp) {
     DateTime d;
+    if (storedForm(s, d)) {
+      // A value in the form it is stored in is already its text; formatting
+      // it again would write the same characters.
+      if (t.family == Family::Date && s.size() == 10) return s;
+      if (t.family == Family::Time && s.size() == 8) return s;
+      if (t.family == Family::Timestamp && s.size() >= 19) return stampAtPrecision(s, t.decimalDigits, buf);
+    }
     if (parseDateTime(s, d)) {
       std::size_t n = 0;
       if (t.family == Family::Date && d.hasDate) n = formatDate(buf, d);
@@ -230,8 +367,11 @@ std::string_view textOf(sqlite3_stmt* st, int col, const ColumnInfo& ci, Kind k,
 // before a character that would not fit whole: IBM's pages leave open where
 // a piece of character data may end, and a client must not assume a full
 // buffer, so the stand-in takes the reading that catches one that does.
-Outcome copyPiece(const void* data, std::size_t total, std::size_t unit, bool nulTerm, SQLPOINTER target,
-                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece, bool wholeChars = false) {
+// The size of a character, unit, is known when compiled, so that writing the
+// terminator costs no call.
+template <std::size_t unit>
+[[gnu::always_inline]] inline Outcome copyPiece(const void* data, std::size_t total, bool nulTerm, SQLPOINTER target, SQLLEN bufLen, SQLLEN* ind,
+                  PieceState& piece, bool wholeChars = false) {
   if (piece.done) return {SQL_NO_DATA, nullptr};
   auto off = static_cast<std::size_t>(piece.offset);
   std::size_t remaining = total > off ? total - off : 0;
@@ -271,20 +411,20 @@ struct Num {
   double d = 0;
 };
 
-Num numberOf(sqlite3_stmt* st, int col, Kind k) {
+Num numberOf(sqlite3_value* val, Kind k) {
   Num n;
   if (k == Kind::Int) {
     n.ok = n.isInt = true;
-    n.i = sqlite3_column_int64(st, col);
+    n.i = sqlite3_value_int64(val);
     n.d = static_cast<double>(n.i);
     return n;
   }
   if (k == Kind::Real) {
     n.ok = true;
-    n.d = sqlite3_column_double(st, col);
+    n.d = sqlite3_value_double(val);
     return n;
   }
-  std::string s = trim(rawText(st, col));
+  std::string s = trim(rawText(val));
   if (s.empty()) return n;
   const char* b = s.data();
   const char* e = b + s.size();
@@ -324,22 +464,6 @@ Outcome putInteger(const Num& n, SQLPOINTER target, SQLLEN* ind, PieceState& pie
 }
 
 }  // namespace
-
-bool isKnownCType(SQLSMALLINT c) {
-  switch (c) {
-    case SQL_C_CHAR: case SQL_C_WCHAR: case SQL_C_BINARY: case SQL_C_DEFAULT:
-    case SQL_C_SHORT: case SQL_C_SSHORT: case SQL_C_USHORT:
-    case SQL_C_LONG: case SQL_C_SLONG: case SQL_C_ULONG:
-    case SQL_C_SBIGINT: case SQL_C_UBIGINT:
-    case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: case SQL_C_BIT:
-    case SQL_C_FLOAT: case SQL_C_DOUBLE: case SQL_C_NUMERIC:
-    case SQL_C_DATE: case SQL_C_TIME: case SQL_C_TIMESTAMP:
-    case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: case SQL_C_TYPE_TIMESTAMP:
-      return true;
-    default:
-      return false;
-  }
-}
 
 SQLSMALLINT defaultCType(int sqlType) {
   switch (sqlType) {
@@ -384,7 +508,12 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece, Scratch& sc) {
   if (ctype == SQL_C_DEFAULT) ctype = defaultCType(ci.type.sqlType);
   if (!isKnownCType(ctype)) return {SQL_ERROR, "HY003"};
-  Kind k = kindOf(st, col);
+  // The column's value is read through one handle rather than a
+  // sqlite3_column_* call per property. Such a value is "unprotected" and
+  // only safe while no other thread uses the connection: the API layer runs
+  // one call at a time, and the connection has no mutex of its own.
+  sqlite3_value* val = sqlite3_column_value(st, col);
+  Kind k = kindOf(val);
   if (k == Kind::Null) {
     if (piece.done) return {SQL_NO_DATA, nullptr};
     if (!ind) return {SQL_ERROR, "22002"};
@@ -397,21 +526,22 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
   const bool xml = ci.type.sqlType == kSqlXml;
   switch (ctype) {
     case SQL_C_CHAR: {
-      auto s = toClient(textOf(st, col, ci, k, sc, true), sc.codePage, sc.client);
+      auto s = textOf(val, ci, k, sc, true);
+      if (sc.codePage != kUtf8CodePage) s = toClient(s, sc.codePage, sc.client);
       if (xml) s = withXmlDeclaration(s, sc.codePage == kUtf8CodePage ? "UTF-8" : "ISO-8859-1", sc.xml);
-      return copyPiece(s.data(), s.size(), 1, true, target, bufLen, ind, piece, sc.codePage == kUtf8CodePage);
+      return copyPiece<1>(s.data(), s.size(), true, target, bufLen, ind, piece, sc.codePage == kUtf8CodePage);
     }
     case SQL_C_WCHAR: {
-      auto s = textOf(st, col, ci, k, sc, true);
+      auto s = textOf(val, ci, k, sc, true);
       if (xml) s = withXmlDeclaration(s, "UTF-16", sc.xml);
       utf8ToUtf16(s, sc.wide);
-      return copyPiece(sc.wide.data(), sc.wide.size(), sizeof(SQLWCHAR), true, target, bufLen, ind, piece);
+      return copyPiece<sizeof(SQLWCHAR)>(sc.wide.data(), sc.wide.size(), true, target, bufLen, ind, piece);
     }
     case SQL_C_BINARY: {
-      auto s = (k == Kind::Blob || k == Kind::Text) ? (k == Kind::Blob ? rawBytes(st, col) : rawText(st, col))
-                                                    : textOf(st, col, ci, k, sc, false);
+      auto s = (k == Kind::Blob || k == Kind::Text) ? (k == Kind::Blob ? rawBytes(val) : rawText(val))
+                                                    : textOf(val, ci, k, sc, false);
       if (xml) s = withXmlDeclaration(s, "UTF-8", sc.xml);
-      return copyPiece(s.data(), s.size(), 1, false, target, bufLen, ind, piece);
+      return copyPiece<1>(s.data(), s.size(), false, target, bufLen, ind, piece);
     }
     default:
       break;
@@ -420,7 +550,7 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
       ctype == SQL_C_TYPE_TIMESTAMP || ctype == SQL_C_TIMESTAMP) {
     if (k != Kind::Text || !(temporal || f == Family::Char || f == Family::WideChar)) return {SQL_ERROR, "07006"};
     DateTime d;
-    if (!parseDateTime(rawText(st, col), d)) return {SQL_ERROR, "22007"};
+    if (!parseDateTime(rawText(val), d)) return {SQL_ERROR, "22007"};
     if (ctype == SQL_C_TYPE_DATE || ctype == SQL_C_DATE) {
       if (!d.hasDate) return {SQL_ERROR, "07006"};
       DATE_STRUCT v{static_cast<SQLSMALLINT>(d.year), static_cast<SQLUSMALLINT>(d.month), static_cast<SQLUSMALLINT>(d.day)};
@@ -443,7 +573,7 @@ Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ct
   // A blob in a numeric column is the text of an exact number (needsExactDecimal).
   if (temporal || f == Family::Binary || (k == Kind::Blob && f != Family::Decimal && f != Family::DecFloat && f != Family::Float))
     return {SQL_ERROR, "07006"};
-  Num n = numberOf(st, col, k);
+  Num n = numberOf(val, k);
   switch (ctype) {
     case SQL_C_SHORT: case SQL_C_SSHORT: return putInteger<SQLSMALLINT>(n, target, ind, piece);
     case SQL_C_USHORT: return putInteger<SQLUSMALLINT>(n, target, ind, piece);

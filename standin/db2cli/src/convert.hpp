@@ -32,6 +32,13 @@ std::size_t formatTime(char* buf, const DateTime& v);  // 8 chars
 // fraction digits: 19 to 32 chars.
 std::size_t formatTimestamp(char* buf, const DateTime& v, int precision = 6);
 
+// The text std::to_chars(v, std::chars_format::fixed, precision) writes:
+// the exact binary value rounded half to even at precision places, "-" for
+// any negative sign. Formed with integers, for a precision of 0 to 18 and
+// |v| below 2^63; otherwise nothing is written and 0 returned. At most 40
+// characters.
+std::size_t formatFixed(char* buf, double v, int precision);
+
 struct ColumnInfo {
   std::string name;
   std::string table;
@@ -49,6 +56,7 @@ struct Scratch {
   int codePage = 1208;
   std::string client;
   std::string xml;  // an XML value with the declaration serialisation adds
+  char number[64];  // a value's text formed in place: a number, a date or time
 };
 
 // Progress of SQLGetData on one column of the current row.
@@ -66,7 +74,21 @@ struct Outcome {
 Outcome getValue(sqlite3_stmt* st, int col, const ColumnInfo& ci, SQLSMALLINT ctype, SQLPOINTER target,
                  SQLLEN bufLen, SQLLEN* ind, PieceState& piece, Scratch& scratch);
 
-bool isKnownCType(SQLSMALLINT ctype);
+inline bool isKnownCType(SQLSMALLINT c) {
+  switch (c) {
+    case SQL_C_CHAR: case SQL_C_WCHAR: case SQL_C_BINARY: case SQL_C_DEFAULT:
+    case SQL_C_SHORT: case SQL_C_SSHORT: case SQL_C_USHORT:
+    case SQL_C_LONG: case SQL_C_SLONG: case SQL_C_ULONG:
+    case SQL_C_SBIGINT: case SQL_C_UBIGINT:
+    case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: case SQL_C_BIT:
+    case SQL_C_FLOAT: case SQL_C_DOUBLE: case SQL_C_NUMERIC:
+    case SQL_C_DATE: case SQL_C_TIME: case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: case SQL_C_TYPE_TIMESTAMP:
+      return true;
+    default:
+      return false;
+  }
+}
 SQLSMALLINT defaultCType(int sqlType);
 
 struct ParamBinding {
