@@ -405,13 +405,8 @@ bool TUniDBWriter::WriteHeldRows(std::string& rolledBackReason) {
 }
 
 bool TUniDBWriter::TryExecSql(const char* sql) {
-    try {
-        connection_->ExecSql(sql);
-        return true;
-    } catch (const std::exception& error) {
-        TLog::GetGlobalLogger().Debug(std::string("TUniDBWriter: ") + sql + ": " + error.what());
-        return false;
-    }
+    std::unique_ptr<TDBStatement> once;
+    return TryRun(once, sql);
 }
 
 bool TUniDBWriter::TryRun(std::unique_ptr<TDBStatement>& statement, const char* sql) {

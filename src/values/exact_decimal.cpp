@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "values/short_decimal.h"
+
 namespace tessaport {
 
 namespace {
@@ -77,24 +79,12 @@ std::optional<TExactDecimal> TExactDecimal::Parse(std::string_view text) {
 }
 
 std::optional<TExactDecimal> TExactDecimal::FromDouble(double value) {
-    // Most stored values have a short decimal form (amounts, measures): the
-    // fewest fraction digits s whose integer u = value * 10^s reads back as
-    // the same double (u / 10^s == value, both exact operands and one
-    // correctly rounded division). Below 2^50 the numbers of that scale lie
-    // more than a double's spacing apart, so u is the only candidate and the
-    // shortest form to_chars would give; anything else takes the long way.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-    static constexpr double kExactLimit = 1125899906842624.0;  // 2^50
-    for (int scale = 0; scale < static_cast<int>(std::size(kPowers)); ++scale) {
-        const double power = kPowers[scale];
-        const double scaled = value * power;
-        if (!(std::fabs(scaled) < kExactLimit)) break;  // also NaN
-        const double units = std::nearbyint(scaled);
-        if (units / power != value) continue;
+    // Most stored values have a short decimal form; anything else takes the
+    // long way.
+    if (const std::optional<TShortDecimal> decimal = ShortDecimal(value)) {
         TExactDecimal result;
-        result.units_ = static_cast<TInt128>(static_cast<int64_t>(units));
-        result.scale_ = scale;
+        result.units_ = static_cast<TInt128>(decimal->units);
+        result.scale_ = decimal->scale;
         return result;
     }
     char buffer[64];
