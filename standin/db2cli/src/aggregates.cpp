@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -200,23 +202,23 @@ struct SumState {
   bool any;
   bool anyDecimal;
   bool failed;
-  bool floating;  // the sum became a double (see sumStep)
+  bool floating;  // the sum became a double (see sumAdd)
   double real;
 };
 
-// SQLite's aggregate memory is aligned for 8 bytes only, and the state holds
-// a 128-bit integer: it lives at the first 16-byte boundary inside a block
-// that is large enough for that. With bytes == 0 only an existing block is
-// found (nullptr when no row was added).
-SumState* sumStateOf(sqlite3_context* ctx, int bytes) {
-  void* raw = sqlite3_aggregate_context(ctx, bytes);
+// SQLite's aggregate memory is aligned for 8 bytes only, and a state that
+// holds a 128-bit integer needs 16: it lives at the first such boundary
+// inside a block that is large enough for that. With create false only an
+// existing block is found (nullptr when no row was added).
+template <typename State>
+State* alignedStateOf(sqlite3_context* ctx, bool create) {
+  constexpr int kBytes = static_cast<int>(sizeof(State) + alignof(State));
+  void* raw = sqlite3_aggregate_context(ctx, create ? kBytes : 0);
   if (raw == nullptr) return nullptr;
   const auto address = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (address + alignof(SumState) - 1) & ~(std::uintptr_t{alignof(SumState)} - 1);
-  return reinterpret_cast<SumState*>(aligned);
+  const std::uintptr_t aligned = (address + alignof(State) - 1) & ~(std::uintptr_t{alignof(State)} - 1);
+  return reinterpret_cast<State*>(aligned);
 }
-
-constexpr int kSumStateBytes = static_cast<int>(sizeof(SumState) + alignof(SumState));
 
 // Adds to the exact sum; false, the sum unchanged, when 38 digits do not
 // hold the result.
@@ -238,61 +240,72 @@ bool addDecimal(sqlite3_context* ctx, SumState& s, Decimal add) {
 
 double doubleOf(Decimal d) { return std::strtod(decimalText(d).c_str(), nullptr); }
 
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const int type = sqlite3_value_type(argv[0]);
-  if (type == SQLITE_NULL) return;
-  SumState* s = sumStateOf(ctx, kSumStateBytes);
-  if (s == nullptr || s->failed) return;
-  s->any = true;
+// Adds a value that is not NULL to the sum; false when that failed, the
+// error set on ctx.
+bool sumAdd(sqlite3_context* ctx, SumState& s, sqlite3_value* v, int type) {
+  if (s.failed) return false;
+  s.any = true;
   if (type == SQLITE_INTEGER) {
-    const long long value = sqlite3_value_int64(argv[0]);
+    const long long value = sqlite3_value_int64(v);
     long long total = 0;
-    if (s->floating) {
-      s->real += static_cast<double>(value);
-    } else if (__builtin_add_overflow(s->integers, value, &total)) {
-      addDecimal(ctx, *s, Decimal{value, 0});
+    if (s.floating) {
+      s.real += static_cast<double>(value);
+    } else if (__builtin_add_overflow(s.integers, value, &total)) {
+      return addDecimal(ctx, s, Decimal{value, 0});
     } else {
-      s->integers = total;
+      s.integers = total;
     }
-    return;
+    return true;
   }
   if (type == SQLITE_FLOAT) {
-    const double x = sqlite3_value_double(argv[0]);
-    if (!s->floating) {
+    const double x = sqlite3_value_double(v);
+    if (!s.floating) {
       const std::optional<Decimal> value = decimalOf(x);
-      if (value && tryAddDecimal(*s, *value)) return;
+      if (value && tryAddDecimal(s, *value)) return true;
       // No decimal of 38 digits holds the value or the sum, so the column is
       // a DOUBLE or REAL one (a DECIMAL has at most 31 digits), whose sum is
       // double-precision ("SUM aggregate function",
       // https://www.ibm.com/docs/en/db2/11.5?topic=functions-sum).
-      s->floating = true;
-      s->real = static_cast<double>(s->integers) + (s->anyDecimal ? doubleOf(s->rest) : 0.0);
+      s.floating = true;
+      s.real = static_cast<double>(s.integers) + (s.anyDecimal ? doubleOf(s.rest) : 0.0);
     }
-    s->real += x;
-    return;
+    s.real += x;
+    return true;
   }
-  const std::optional<Decimal> value = numberOf(operandOf(argv[0]));
+  const std::optional<Decimal> value = numberOf(operandOf(v));
   if (!value) {
-    s->failed = true;
+    s.failed = true;
     sqlite3_result_error(ctx, "SUM of a value that is not a number (SQLSTATE 22018)", -1);
-    return;
+    return false;
   }
-  if (s->floating) {
-    s->real += doubleOf(*value);
-    return;
+  if (s.floating) {
+    s.real += doubleOf(*value);
+    return true;
   }
-  addDecimal(ctx, *s, *value);
+  return addDecimal(ctx, s, *value);
+}
+
+// The sum as DB2 returns it; s is a copy, as the integers join the rest.
+void sumResult(sqlite3_context* ctx, SumState s) {
+  if (!s.any) return sqlite3_result_null(ctx);
+  if (s.failed) return;
+  if (s.floating) return sqlite3_result_double(ctx, s.real);
+  if (!s.anyDecimal) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s.integers));
+  if (!addDecimal(ctx, s, Decimal{s.integers, 0})) return;
+  const std::string text = decimalText(s.rest);
+  sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return;
+  if (SumState* s = alignedStateOf<SumState>(ctx, true)) sumAdd(ctx, *s, argv[0], type);
 }
 
 void sumFinal(sqlite3_context* ctx) {
-  SumState* s = sumStateOf(ctx, 0);
-  if (s == nullptr || !s->any) return sqlite3_result_null(ctx);
-  if (s->failed) return;
-  if (s->floating) return sqlite3_result_double(ctx, s->real);
-  if (!s->anyDecimal) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s->integers));
-  if (!addDecimal(ctx, *s, Decimal{s->integers, 0})) return;
-  const std::string text = decimalText(s->rest);
-  sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  SumState* s = alignedStateOf<SumState>(ctx, false);
+  if (s == nullptr) return sqlite3_result_null(ctx);
+  sumResult(ctx, *s);
 }
 
 int sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
@@ -377,56 +390,156 @@ bool keep(ExtremeState& s, sqlite3_value* value, const Operand& a) {
   return true;
 }
 
+// Takes a value that is not NULL into MIN (wanted -1) or MAX (wanted 1).
 template <int wanted>
-void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  sqlite3_value* value = argv[0];
-  const int type = sqlite3_value_type(value);
-  if (type == SQLITE_NULL) return;
-  auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, sizeof(ExtremeState)));
-  if (s == nullptr) return;
+void extremeAdd(sqlite3_context* ctx, ExtremeState& s, sqlite3_value* value, int type) {
   // A value of the best one's storage class, the common case, is compared in
   // place (two doubles as their long doubles compare) and copied only when
   // it wins.
-  if (s->any && type == s->best.type && type != SQLITE_BLOB) {
+  if (s.any && type == s.best.type && type != SQLITE_BLOB) {
     if (type == SQLITE_INTEGER) {
       const sqlite3_int64 x = sqlite3_value_int64(value);
-      if (order(x, s->best.integer) != wanted) return;
-      s->best.integer = x;
+      if (order(x, s.best.integer) != wanted) return;
+      s.best.integer = x;
     } else if (type == SQLITE_FLOAT) {
       const double x = sqlite3_value_double(value);
-      if (order(x, s->best.real) != wanted) return;
-      s->best.real = x;
+      if (order(x, s.best.real) != wanted) return;
+      s.best.real = x;
     } else {
       Operand a;
       a.type = SQLITE_TEXT;
       a.bytes = textBytes(value);
       a.size = sqlite3_value_bytes(value);
-      if (sign(bytesOf(a).compare(bytesOf(s->best))) != wanted) return;
-      if (!keep(*s, value, a)) sqlite3_result_error_nomem(ctx);
+      if (sign(bytesOf(a).compare(bytesOf(s.best))) != wanted) return;
+      if (!keep(s, value, a)) sqlite3_result_error_nomem(ctx);
       return;
     }
-    s->subtype = sqlite3_value_subtype(value);
+    s.subtype = sqlite3_value_subtype(value);
     return;
   }
   const Operand a = operandOf(value);
-  if (s->any && compareToBest(value, a, *s) != wanted) return;
-  if (!keep(*s, value, a)) sqlite3_result_error_nomem(ctx);
+  if (s.any && compareToBest(value, a, s) != wanted) return;
+  if (!keep(s, value, a)) sqlite3_result_error_nomem(ctx);
+}
+
+void extremeResult(sqlite3_context* ctx, const ExtremeState& s) {
+  switch (s.any ? s.best.type : SQLITE_NULL) {
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, s.best.integer); break;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, s.best.real); break;
+    case SQLITE_TEXT: sqlite3_result_text(ctx, bytesOf(s.best).data(), s.best.size, SQLITE_TRANSIENT); break;
+    case SQLITE_BLOB: sqlite3_result_value(ctx, s.blob); break;
+    default: sqlite3_result_null(ctx); break;
+  }
+  if (s.any && s.subtype != 0) sqlite3_result_subtype(ctx, s.subtype);
+}
+
+void extremeRelease(ExtremeState& s) {
+  sqlite3_value_free(s.blob);
+  sqlite3_free(s.buffer);
+  s = ExtremeState{};
+}
+
+template <int wanted>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return;
+  if (auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, sizeof(ExtremeState))))
+    extremeAdd<wanted>(ctx, *s, argv[0], type);
 }
 
 void extremeFinal(sqlite3_context* ctx) {
   auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, 0));
   if (s == nullptr) return sqlite3_result_null(ctx);
-  switch (s->any ? s->best.type : SQLITE_NULL) {
-    case SQLITE_INTEGER: sqlite3_result_int64(ctx, s->best.integer); break;
-    case SQLITE_FLOAT: sqlite3_result_double(ctx, s->best.real); break;
-    case SQLITE_TEXT: sqlite3_result_text(ctx, bytesOf(s->best).data(), s->best.size, SQLITE_TRANSIENT); break;
-    case SQLITE_BLOB: sqlite3_result_value(ctx, s->blob); break;
-    default: sqlite3_result_null(ctx); break;
+  extremeResult(ctx, *s);
+  extremeRelease(*s);
+}
+
+// COUNT, SUM, MIN and MAX of one argument in one aggregate, so that a select
+// list asking several of them reads and computes the argument once a row:
+// the statement rewriter turns "COUNT(e), MIN(e), MAX(e)" into
+// "DB2_COUNT_OF(DB2_AGGREGATES(e, 'CNX')), DB2_MIN_OF(...), DB2_MAX_OF(...)",
+// and SQLite computes the one aggregate call once. Each part is what the
+// aggregate of its own gives.
+enum SharedPart : unsigned { kCountPart = 1, kSumPart = 2, kMinPart = 4, kMaxPart = 8 };
+
+struct SharedState {
+  unsigned parts;
+  sqlite3_int64 count;
+  SumState sum;
+  ExtremeState low;
+  ExtremeState high;
+};
+
+// The parts named by letters: C(ount), S(um), miN, maX.
+unsigned sharedParts(sqlite3_value* letters) {
+  unsigned parts = 0;
+  const auto* p = sqlite3_value_text(letters);
+  for (; p != nullptr && *p != '\0'; ++p) {
+    if (*p == 'C') parts |= kCountPart;
+    if (*p == 'S') parts |= kSumPart;
+    if (*p == 'N') parts |= kMinPart;
+    if (*p == 'X') parts |= kMaxPart;
   }
-  if (s->any && s->subtype != 0) sqlite3_result_subtype(ctx, s->subtype);
-  sqlite3_value_free(s->blob);
-  sqlite3_free(s->buffer);
-  *s = ExtremeState{};
+  return parts;
+}
+
+// The finished aggregate, handed from the aggregate to its parts as a
+// pointer value ("Pointer Passing Interfaces", https://sqlite.org/bindptr.html).
+struct SharedResults {
+  SharedState state{};
+  SharedResults() = default;
+  SharedResults(const SharedResults&) = delete;
+  SharedResults& operator=(const SharedResults&) = delete;
+  ~SharedResults() {
+    extremeRelease(state.low);
+    extremeRelease(state.high);
+  }
+};
+
+constexpr const char* kSharedResultsType = "db2standin-aggregates";
+
+void sharedStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return;
+  SharedState* s = alignedStateOf<SharedState>(ctx, true);
+  if (s == nullptr) return;
+  if (s->parts == 0) s->parts = sharedParts(argv[1]);
+  ++s->count;
+  if ((s->parts & kSumPart) != 0 && !sumAdd(ctx, s->sum, argv[0], type)) return;
+  if ((s->parts & kMinPart) != 0) extremeAdd<-1>(ctx, s->low, argv[0], type);
+  if ((s->parts & kMaxPart) != 0) extremeAdd<1>(ctx, s->high, argv[0], type);
+}
+
+void sharedFinal(sqlite3_context* ctx) {
+  std::unique_ptr<SharedResults> results;
+  try {
+    results = std::make_unique<SharedResults>();
+  } catch (const std::bad_alloc&) {
+    if (SharedState* s = alignedStateOf<SharedState>(ctx, false)) {
+      extremeRelease(s->low);
+      extremeRelease(s->high);
+    }
+    return sqlite3_result_error_nomem(ctx);
+  }
+  if (SharedState* s = alignedStateOf<SharedState>(ctx, false)) {
+    // The kept texts and blobs move along with the state.
+    results->state = *s;
+    *s = SharedState{};
+  }
+  sqlite3_result_pointer(ctx, results.release(), kSharedResultsType,
+                         [](void* p) { std::unique_ptr<SharedResults>(static_cast<SharedResults*>(p)); });
+}
+
+template <unsigned part>
+void sharedPart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* results = static_cast<const SharedResults*>(sqlite3_value_pointer(argv[0], kSharedResultsType));
+  if (results == nullptr)
+    return sqlite3_result_error(ctx, "Internal error: an aggregate's part was read without its aggregate", -1);
+  const SharedState& s = results->state;
+  if constexpr (part == kCountPart) sqlite3_result_int64(ctx, s.count);
+  if constexpr (part == kSumPart) sumResult(ctx, s.sum);
+  if constexpr (part == kMinPart) extremeResult(ctx, s.low);
+  if constexpr (part == kMaxPart) extremeResult(ctx, s.high);
 }
 
 // CHARACTER_LENGTH(x[, unit]) and CHAR_LENGTH: CODEUNITS32 (the default for
@@ -478,6 +591,11 @@ void registerAggregates(sqlite3* db) {
   sqlite3_create_function(db, "SUM", 1, flags, nullptr, nullptr, sumStep, sumFinal);
   sqlite3_create_function(db, "MIN", 1, flags, nullptr, nullptr, extremeStep<-1>, extremeFinal);
   sqlite3_create_function(db, "MAX", 1, flags, nullptr, nullptr, extremeStep<1>, extremeFinal);
+  sqlite3_create_function(db, "DB2_AGGREGATES", 2, flags, nullptr, nullptr, sharedStep, sharedFinal);
+  sqlite3_create_function(db, "DB2_COUNT_OF", 1, flags, nullptr, sharedPart<kCountPart>, nullptr, nullptr);
+  sqlite3_create_function(db, "DB2_SUM_OF", 1, flags, nullptr, sharedPart<kSumPart>, nullptr, nullptr);
+  sqlite3_create_function(db, "DB2_MIN_OF", 1, flags, nullptr, sharedPart<kMinPart>, nullptr, nullptr);
+  sqlite3_create_function(db, "DB2_MAX_OF", 1, flags, nullptr, sharedPart<kMaxPart>, nullptr, nullptr);
   for (const char* name : {"CHARACTER_LENGTH", "CHAR_LENGTH"}) {
     sqlite3_create_function(db, name, 1, flags, nullptr, characterLength, nullptr, nullptr);
     sqlite3_create_function(db, name, 2, flags, nullptr, characterLength, nullptr, nullptr);

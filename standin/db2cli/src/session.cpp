@@ -539,7 +539,8 @@ std::vector<ColumnInfo> Session::describe(sqlite3_stmt* st, bool afterStep) cons
         default: c.type = varcharType(254); break;
       }
     } else {
-      c.type = written.rfind("COUNT(", 0) == 0 ? integerType() : varcharType(254);
+      const bool count = written.rfind("COUNT(", 0) == 0 || written.rfind("DB2_COUNT_OF(", 0) == 0;
+      c.type = count ? integerType() : varcharType(254);
     }
     out.push_back(std::move(c));
   }

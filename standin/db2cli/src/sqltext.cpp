@@ -1,8 +1,10 @@
 #include "sqltext.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 
 #include "text.hpp"
 
@@ -189,6 +191,7 @@ class Rewriter {
   void generic();
   void exactDecimals();
   void wrapValues();
+  void shareAggregates();
   void createTable(std::size_t at);
   void createIndex(std::size_t at);
   void createView(std::size_t at);
@@ -356,6 +359,93 @@ void Rewriter::wrapValues() {
     if (open) o.push_back(punct(")"));
     i = k - 1;
   }
+  t_ = std::move(o);
+}
+
+// A select list that asks several of COUNT, SUM, MIN and MAX of one argument
+// (a column's count, sum and extremes, say) has them computed by one
+// aggregate that reads the argument once a row; see DB2_AGGREGATES. Only the
+// outermost select list's items that are nothing but such a call take part,
+// and only when the argument has no parameter marker and nothing that may
+// give another value at each evaluation.
+void Rewriter::shareAggregates() {
+  if (!w(0, "SELECT")) return;
+  struct Call {
+    std::size_t begin;  // the aggregate's name
+    std::size_t end;    // its closing ")"
+    char part;
+    std::string argument;
+  };
+  auto partOf = [&](std::size_t i) -> char {
+    if (w(i, "COUNT")) return 'C';
+    if (w(i, "SUM")) return 'S';
+    if (w(i, "MIN")) return 'N';
+    if (w(i, "MAX")) return 'X';
+    return '\0';
+  };
+  auto steady = [&](std::size_t from, std::size_t to) {
+    if (from >= to || (to - from == 1 && p(from, "*"))) return false;
+    for (std::size_t k = from; k < to; ++k) {
+      if (t_[k].kind == TokKind::Param) return false;
+      if (t_[k].kind == TokKind::Word &&
+          (wAny(k, {"SELECT", "DISTINCT", "ALL", "RAND", "RANDOM", "RANDOMBLOB", "GENERATE_UNIQUE", "NEXT", "PREVIOUS",
+                    "NEXTVAL", "PREVVAL", "RAISE_ERROR"}) ||
+           t_[k].text.rfind("DB2_CURRENT_", 0) == 0))
+        return false;
+    }
+    return true;
+  };
+  std::vector<Call> calls;
+  std::size_t itemStart = wAny(1, {"ALL", "DISTINCT"}) ? 2 : 1;
+  bool listEnded = false;
+  for (std::size_t k = itemStart; k < t_.size() && !listEnded; ++k) {
+    if (p(k, "(")) {
+      k = matching(k);
+      if (k == t_.size()) return;
+      continue;
+    }
+    listEnded = w(k, "FROM");
+    if (!listEnded && !p(k, ",")) continue;
+    const std::size_t b = itemStart;
+    itemStart = k + 1;
+    const char part = partOf(b);
+    if (part == '\0' || !p(b + 1, "(") || matching(b + 1) + 1 != k || !steady(b + 2, k - 1)) continue;
+    std::string argument;
+    for (std::size_t a = b + 2; a + 1 < k; ++a) argument += t_[a].text + '\x1f';
+    calls.push_back(Call{b, k - 1, part, std::move(argument)});
+  }
+  if (!listEnded) return;
+  // The parts each argument is asked for, as DB2_AGGREGATES names them.
+  std::map<std::string, std::string> parts;
+  for (const Call& c : calls) {
+    std::string& letters = parts[c.argument];
+    if (letters.find(c.part) == std::string::npos) letters += c.part;
+  }
+  std::vector<Token> o;
+  o.reserve(t_.size() + calls.size() * 8);
+  std::size_t next = 0;
+  for (const Call& c : calls) {
+    std::string letters = parts[c.argument];
+    if (letters.size() < 2) continue;
+    std::sort(letters.begin(), letters.end(), [](char x, char y) {
+      return std::string_view("CSNX").find(x) < std::string_view("CSNX").find(y);
+    });
+    o.insert(o.end(), t_.begin() + static_cast<std::ptrdiff_t>(next), t_.begin() + static_cast<std::ptrdiff_t>(c.begin));
+    static const std::map<char, const char*> kPartFunctions = {
+        {'C', "DB2_COUNT_OF"}, {'S', "DB2_SUM_OF"}, {'N', "DB2_MIN_OF"}, {'X', "DB2_MAX_OF"}};
+    o.push_back(word(kPartFunctions.at(c.part), t_[c.begin].space));
+    o.push_back(punct("("));
+    o.push_back(word("DB2_AGGREGATES", false));
+    o.push_back(punct("("));
+    o.insert(o.end(), t_.begin() + static_cast<std::ptrdiff_t>(c.begin + 2), t_.begin() + static_cast<std::ptrdiff_t>(c.end));
+    o.push_back(punct(","));
+    o.push_back(Token{TokKind::String, quoteLiteral(letters), true});
+    o.push_back(punct(")"));
+    o.push_back(punct(")"));
+    next = c.end + 1;
+  }
+  if (next == 0) return;
+  o.insert(o.end(), t_.begin() + static_cast<std::ptrdiff_t>(next), t_.end());
   t_ = std::move(o);
 }
 
@@ -705,6 +795,7 @@ Rewritten Rewriter::run() {
   exactDecimals();
   generic();
   wrapValues();
+  if (r_.kind == StmtKind::Query) shareAggregates();
   if (head == "CREATE") {
     std::size_t k = 1;
     if (w(k, "UNIQUE")) ++k;

@@ -907,3 +907,87 @@ TEST_F(Documented, AggregatesAreExactOverManyValues) {
   expectedText[6] = std::to_string(octets);
   EXPECT_EQ(textual, (std::vector<std::vector<std::string>>{expectedText}));
 }
+
+// COUNT, SUM, MIN and MAX asked together of one argument are computed in one
+// pass over it; each must still be exactly what the same aggregate gives in a
+// statement of its own: values, NULLs of an empty or all-NULL argument, the
+// described types and names, per group, and the errors SUM raises.
+TEST_F(Documented, AggregatesAskedTogetherGiveWhatEachGivesAlone) {
+  connect();
+  ok("create table mix (g integer, i integer, d decimal(31,8), f double, t varchar(20), c char(6), dt date, "
+     "ts timestamp, n integer)");
+  ok("insert into mix values (1, 5, 12345678901234567890123.12345678, 1.5, 'abc', 'ab', '2024-02-29', "
+     "'2024-02-29 10:11:12.123456', null), (1, -7, -0.5, -2.25, 'ab\t', 'x y', '1999-12-31', "
+     "'1999-12-31 23:59:59.999999', null), (2, null, null, null, null, null, null, null, null), "
+     "(2, 2147483647, 3, 1e300, '', 'zz', '0001-01-01', '0001-01-01 00:00:00', null), "
+     "(3, 9, 1, 1e-300, 'abc', 'ab', '9999-12-31', '9999-12-31 23:59:59.999999', null)");
+  const std::vector<std::string> arguments = {"i", "d", "f", "t", "rtrim(c)", "dt", "ts", "n", "i + 1"};
+  auto described = [&](int columns) {
+    std::vector<std::string> out;
+    for (SQLUSMALLINT k = 1; k <= columns; ++k) {
+      SQLCHAR name[128];
+      SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      EXPECT_EQ(a.SQLDescribeCol(stmt, k, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
+                SQL_SUCCESS);
+      out.push_back(std::string(reinterpret_cast<char*>(name)) + " " + std::to_string(type) + " " +
+                    std::to_string(size) + " " + std::to_string(digits));
+    }
+    return out;
+  };
+  for (const char* where : {"", " where g > 5"}) {
+    for (const std::string& x : arguments) {
+      const bool number = x != "t" && x != "rtrim(c)" && x != "dt" && x != "ts";
+      std::vector<std::string> calls = {"count(" + x + ")", "min(" + x + ")", "max(" + x + ")"};
+      if (number) calls.insert(calls.begin() + 1, "sum(" + x + ")");
+      std::vector<std::string> alone, aloneTypes;
+      for (std::size_t k = 0; k < calls.size(); ++k) {
+        const auto rows = query("select " + calls[k] + " from mix" + where, 1);
+        ASSERT_EQ(rows.size(), 1u) << calls[k];
+        alone.push_back(rows[0][0]);
+        std::string type = described(1)[0];
+        aloneTypes.push_back(std::to_string(k + 1) + type.substr(type.find(' ')));
+      }
+      std::string together = "select ";
+      for (const std::string& c : calls) together += (&c == &calls[0] ? "" : ", ") + c;
+      const auto rows = query(together + " from mix" + where, static_cast<int>(calls.size()));
+      ASSERT_EQ(rows.size(), 1u) << together;
+      EXPECT_EQ(rows[0], alone) << together << where;
+      EXPECT_EQ(described(static_cast<int>(calls.size())), aloneTypes) << together << where;
+    }
+  }
+  // Per group, with the group's own column in the list.
+  const auto grouped = query("select g, count(i), sum(i), min(i), max(i), min(t), max(t) from mix group by g order by g", 7);
+  std::vector<std::vector<std::string>> each;
+  for (const char* g : {"1", "2", "3"}) {
+    std::vector<std::string> row = {g};
+    for (const char* c : {"count(i)", "sum(i)", "min(i)", "max(i)", "min(t)", "max(t)"})
+      row.push_back(query(std::string("select ") + c + " from mix where g = " + g, 1).at(0).at(0));
+    each.push_back(row);
+  }
+  EXPECT_EQ(grouped, each);
+  // Two parameter markers are two values, not one argument.
+  SQLCHAR low[] = "apple", high[] = "pear";
+  SQLLEN nts = SQL_NTS, nts2 = SQL_NTS;
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  ASSERT_EQ(a.SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, low, 0, &nts), SQL_SUCCESS);
+  ASSERT_EQ(a.SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, high, 0, &nts2), SQL_SUCCESS);
+  ASSERT_EQ(a.SQLExecDirect(stmt, sqlText("select min(cast(? as varchar(10))), max(cast(? as varchar(10))) from mix"),
+                            SQL_NTS),
+            SQL_SUCCESS)
+      << message(SQL_HANDLE_STMT, stmt);
+  ASSERT_EQ(a.SQLFetch(stmt), SQL_SUCCESS);
+  char text[16];
+  SQLLEN ind = 0;
+  a.SQLGetData(stmt, 1, SQL_C_CHAR, text, sizeof text, &ind);
+  EXPECT_STREQ(text, "apple");
+  a.SQLGetData(stmt, 2, SQL_C_CHAR, text, sizeof text, &ind);
+  EXPECT_STREQ(text, "pear");
+  a.SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+  // SUM of a text fails with its own error when asked together as alone.
+  a.SQLFreeStmt(stmt, SQL_CLOSE);
+  SQLRETURN rc = a.SQLExecDirect(stmt, sqlText("select count(t), sum(t), max(t) from mix"), SQL_NTS);
+  if (SQL_SUCCEEDED(rc)) rc = a.SQLFetch(stmt);
+  EXPECT_EQ(rc, SQL_ERROR);
+  EXPECT_NE(message(SQL_HANDLE_STMT, stmt).find("SQLSTATE 22018"), std::string::npos) << message(SQL_HANDLE_STMT, stmt);
+}
