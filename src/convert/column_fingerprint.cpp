@@ -63,8 +63,13 @@ std::string SourceAggregates(TFingerprintKind kind, const std::string& c) {
     const std::string count = "COUNT(" + c + ")";
     const std::string extremes = ", MIN(" + c + "), MAX(" + c + ")";
     switch (kind) {
-        // An INTEGER sum is an INTEGER in DB2 and overflows early.
-        case TFingerprintKind::Integer: return count + ", SUM(CAST(" + c + " AS BIGINT))" + extremes;
+        // An INTEGER sum is an INTEGER in DB2 and overflows early. The count
+        // and the extremes take the same widened value, which they count and
+        // order alike, so that all four can share one reading of it.
+        case TFingerprintKind::Integer: {
+            const std::string wide = "CAST(" + c + " AS BIGINT)";
+            return "COUNT(" + wide + "), SUM(" + wide + "), MIN(" + wide + "), MAX(" + wide + ")";
+        }
         // DB2 sums a DECIMAL(p,s) exactly into DECIMAL(31,s).
         case TFingerprintKind::Decimal:
         case TFingerprintKind::Float: return count + ", SUM(" + c + ")" + extremes;
@@ -92,11 +97,10 @@ std::string TargetAggregates(TFingerprintKind kind, const std::string& c) {
         case TFingerprintKind::Float: return "tessaport_number_print(" + c + ")";
         // A value the column's affinity turned into a number counts the
         // characters of its text.
-        case TFingerprintKind::Text:
-            return count + ", tessaport_text_length(" + c + "), min(" + c + "), max(" + c + ")";
+        case TFingerprintKind::Text: return "tessaport_text_print(" + c + ")";
         case TFingerprintKind::FixedText: return "tessaport_trimmed_text_print(" + c + ")";
         case TFingerprintKind::LongText: return count + ", tessaport_text_length(" + c + ")";
-        case TFingerprintKind::Date: return count + ", min(" + c + "), max(" + c + ")";
+        case TFingerprintKind::Date: return "tessaport_extremes_print(" + c + ")";
         case TFingerprintKind::Bytes: return count + ", sum(length(cast(" + c + " as blob)))";
         case TFingerprintKind::Other: return count;
     }
@@ -159,7 +163,7 @@ size_t SourceWidth(TFingerprintKind kind) {
 // The target's kinds whose aggregates come back packed in one value.
 bool IsPackedOnTarget(TFingerprintKind kind) {
     return kind == TFingerprintKind::Integer || kind == TFingerprintKind::Decimal || kind == TFingerprintKind::Float ||
-           kind == TFingerprintKind::FixedText;
+           kind == TFingerprintKind::Text || kind == TFingerprintKind::FixedText || kind == TFingerprintKind::Date;
 }
 
 }  // namespace

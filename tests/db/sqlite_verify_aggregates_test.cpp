@@ -81,6 +81,10 @@ TEST(VerifyAggregates, OnePassGivesWhatSqlitesOwnAggregatesGive) {
         {"tessaport_trimmed_text_print(C)",
          "count(C), sum(length(rtrim(C, ' '))), min(rtrim(C, ' ')), max(rtrim(C, ' '))"},
         {"tessaport_trimmed_text_print(E)", "count(E), NULL, NULL, NULL"},
+        {"tessaport_text_print(V)", "count(V), sum(length(V)), min(V), max(V)"},
+        {"tessaport_text_print(E)", "count(E), NULL, NULL, NULL"},
+        {"tessaport_extremes_print(C)", "count(C), min(C), max(C)"},
+        {"tessaport_extremes_print(E)", "count(E), NULL, NULL"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Unpacked(Row(db.get(), std::string("select ") + c.ours + " from T")),
@@ -90,6 +94,31 @@ TEST(VerifyAggregates, OnePassGivesWhatSqlitesOwnAggregatesGive) {
     EXPECT_EQ(Row(db.get(), "select tessaport_text_length(V), min(V), max(V), typeof(max(V)), tessaport_text_length(E), "
                             "tessaport_text_length(I) from T"),
               Row(db.get(), "select sum(length(V)), min(V), max(V), 'text', sum(length(E)), sum(length(I)) from T"));
+    // Values of every storage class in one column order as min() and max()
+    // order them: numbers by value (an integer against a double exactly),
+    // then texts, then blobs, byte by byte; a number reads as SQLite's text.
+    Exec(db.get(), "create table M (X, D date);"
+                   "insert into M values (3, '2024-01-02'), (2.5, '2023-12-31 23:59:59'), ('abc', 20240101),"
+                   " ('ab', '2024-01-02 00:00:00.5'), (x'00ff', NULL), (x'00', '1999-01-01'),"
+                   " (9007199254740992.0, '2024-01-01'), (9007199254740993, NULL), (-1e300, NULL), ('Ã©', NULL)");
+    for (const char* column : {"X", "D"}) {
+        const std::string x = column;
+        EXPECT_EQ(Unpacked(Row(db.get(), "select tessaport_text_print(" + x + ") from M")),
+                  Row(db.get(), "select count(" + x + "), sum(length(" + x + ")), min(" + x + "), max(" + x + ") from M"))
+            << x;
+        EXPECT_EQ(Unpacked(Row(db.get(), "select tessaport_extremes_print(" + x + ") from M")),
+                  Row(db.get(), "select count(" + x + "), min(" + x + "), max(" + x + ") from M"))
+            << x;
+        EXPECT_EQ(Unpacked(Row(db.get(), "select tessaport_text_print(" + x + ") from M where typeof(" + x +
+                                             ") in ('integer', 'real')")),
+                  Row(db.get(), "select count(" + x + "), sum(length(" + x + ")), min(" + x + "), max(" + x +
+                                    ") from M where typeof(" + x + ") in ('integer', 'real')"))
+            << x;
+    }
+    // Long ASCII, and ASCII that turns to other characters past eight bytes.
+    Exec(db.get(), "create table L (V text); insert into L values ('abcdefghijklmnopqrstuvwxyz0123456789'),"
+                   " ('abcdefghijÃ©æ±klmnopqrsð'), ('abcdefgÃ©')");
+    EXPECT_EQ(Row(db.get(), "select tessaport_text_length(V) from L"), Row(db.get(), "select sum(length(V)) from L"));
     // A NUL inside a text is a character like any other (length() stops there).
     Exec(db.get(), "create table N (V varchar(9)); insert into N values (cast(x'610062' as text))");
     EXPECT_EQ(Row(db.get(), "select tessaport_text_length(V), length(V) from N"), "3|1");

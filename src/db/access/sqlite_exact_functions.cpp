@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,9 +68,18 @@ std::string_view BytesOf(sqlite3_value* value) {
 // Characters as SQLite's length() counts them (a lead byte and the
 // continuation bytes after it are one), over the whole text.
 int64_t CharacterCount(std::string_view text) {
-    int64_t count = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
+    // ASCII, the common case, is a character a byte: eight bytes at a time
+    // while none has its top bit set.
+    constexpr uint64_t kTopBits = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & kTopBits) != 0) break;
+        p += 8;
+    }
+    int64_t count = p - reinterpret_cast<const unsigned char*>(text.data());
     while (p < end) {
         if (*p++ >= 0xC0) {
             while (p < end && (*p & 0xC0) == 0x80) ++p;
@@ -237,6 +247,80 @@ void TrimmedTextFinal(sqlite3_context* context) {
     ResultPacked(context, packed);
 }
 
+// ---- tessaport_text_print and tessaport_extremes_print
+
+// The smallest or largest value so far, ordered as SQLite's min() and max()
+// order a column's values under the BINARY collation: numbers (by value)
+// before texts before blobs, texts and blobs byte by byte. It keeps the text
+// the value reads as, which is what min() and max() would give.
+struct TExtreme {
+    int rank = -1;  // -1: none yet; 0 number, 1 text, 2 blob
+    bool integer = false;
+    int64_t whole = 0;
+    double real = 0;
+    std::string text;
+
+    // < 0, 0 or > 0 as the value orders against this one.
+    int Compare(sqlite3_value* value, int type, std::string_view bytes) const {
+        const int valueRank = type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 0 : (type == SQLITE_TEXT ? 1 : 2);
+        if (valueRank != rank) return valueRank < rank ? -1 : 1;
+        if (rank > 0) return bytes.compare(text);
+        // An integer and a double compare exactly as long doubles.
+        const long double x = type == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(value))
+                                                     : static_cast<long double>(sqlite3_value_double(value));
+        const long double y = integer ? static_cast<long double>(whole) : static_cast<long double>(real);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+
+    void Keep(sqlite3_value* value, int type, std::string_view bytes) {
+        rank = type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 0 : (type == SQLITE_TEXT ? 1 : 2);
+        integer = type == SQLITE_INTEGER;
+        if (type == SQLITE_INTEGER) whole = sqlite3_value_int64(value);
+        if (type == SQLITE_FLOAT) real = sqlite3_value_double(value);
+        text.assign(bytes);
+    }
+};
+
+struct TTextPrintState {
+    int64_t count = 0;
+    int64_t length = 0;
+    TExtreme minimum;
+    TExtreme maximum;
+};
+
+// The function's user data says whether the total length is asked for.
+void TextPrintStep(sqlite3_context* context, int, sqlite3_value** values) {
+    const int type = sqlite3_value_type(values[0]);
+    if (type == SQLITE_NULL) return;
+    TTextPrintState* state = StateOf<TTextPrintState>(context);
+    if (state == nullptr) return;
+    const std::string_view bytes = BytesOf(values[0]);
+    if (sqlite3_user_data(context) != nullptr)
+        state->length += type == SQLITE_BLOB ? static_cast<int64_t>(bytes.size()) : CharacterCount(bytes);
+    if (state->count++ == 0) {
+        state->minimum.Keep(values[0], type, bytes);
+        state->maximum.Keep(values[0], type, bytes);
+        return;
+    }
+    if (state->minimum.Compare(values[0], type, bytes) < 0) state->minimum.Keep(values[0], type, bytes);
+    if (state->maximum.Compare(values[0], type, bytes) > 0) state->maximum.Keep(values[0], type, bytes);
+}
+
+void TextPrintFinal(sqlite3_context* context) {
+    const std::unique_ptr<TTextPrintState> state = FinalState<TTextPrintState>(context);
+    const bool withLength = sqlite3_user_data(context) != nullptr;
+    std::string packed;
+    AppendPart(packed, std::to_string(state ? state->count : 0));
+    if (!state) {
+        for (int i = withLength ? 0 : 1; i < 3; ++i) AppendPart(packed, std::nullopt);
+    } else {
+        if (withLength) AppendPart(packed, std::to_string(state->length));
+        AppendPart(packed, state->minimum.text);
+        AppendPart(packed, state->maximum.text);
+    }
+    ResultPacked(context, packed);
+}
+
 }  // namespace
 
 void RegisterExactDecimalFunctions(sqlite3* db) {
@@ -245,6 +329,10 @@ void RegisterExactDecimalFunctions(sqlite3* db) {
     sqlite3_create_function(db, "tessaport_text_length", 1, flags, nullptr, nullptr, LengthStep, LengthFinal);
     sqlite3_create_function(db, "tessaport_trimmed_text_print", 1, flags, nullptr, nullptr, TrimmedTextStep,
                             TrimmedTextFinal);
+    static int withLength = 1;
+    sqlite3_create_function(db, "tessaport_text_print", 1, flags, &withLength, nullptr, TextPrintStep, TextPrintFinal);
+    sqlite3_create_function(db, "tessaport_extremes_print", 1, flags, nullptr, nullptr, TextPrintStep,
+                            TextPrintFinal);
 }
 
 std::vector<std::optional<std::string>> PackedParts(std::string_view packed) {

@@ -21,6 +21,10 @@ namespace tessaport {
 //   tessaport_trimmed_text_print(x): count of non-NULL values, then the total
 //     length in characters, the minimum and the maximum of the values with
 //     their trailing blanks removed (what a fixed-width text holds).
+//   tessaport_text_print(x): count of non-NULL values, then the total length
+//     as tessaport_text_length gives it, then the minimum and the maximum as
+//     min() and max() give them under the BINARY collation, as texts.
+//   tessaport_extremes_print(x): the same without the length.
 // And one plain aggregate:
 //   tessaport_text_length(x): the total length in characters of the texts
 //     (of a number: of its text; of a blob: its bytes), NULL when every value
