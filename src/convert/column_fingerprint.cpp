@@ -230,6 +230,13 @@ std::string TrimmedRight(std::string_view text) {
     return std::string(text);
 }
 
+// DB2 holds texts that differ only in trailing blanks equal, and MIN or MAX
+// gives any one of them; the total length still counts every blank.
+bool SameExtreme(const TSqlValue& a, const TSqlValue& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return TrimmedRight(*a) == TrimmedRight(*b);
+}
+
 }  // namespace
 
 bool SameValue(TFingerprintKind kind, std::string_view source, std::string_view target) {
@@ -254,8 +261,8 @@ std::vector<std::string> FingerprintDifferences(TFingerprintKind kind, const TCo
         case TFingerprintKind::Text:
         case TFingerprintKind::FixedText:
             if (!SameCount(source.sum, target.sum)) parts.push_back("length");
-            if (source.minimum != target.minimum) parts.push_back("min");
-            if (source.maximum != target.maximum) parts.push_back("max");
+            if (!SameExtreme(source.minimum, target.minimum)) parts.push_back("min");
+            if (!SameExtreme(source.maximum, target.maximum)) parts.push_back("max");
             break;
         case TFingerprintKind::Date:
             if (!SameDate(source.minimum, target.minimum)) parts.push_back("min");

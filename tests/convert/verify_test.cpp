@@ -213,6 +213,19 @@ TEST(VerifyValues, DecimalsDatesAndCountsAreComparedByWhatTheyMean) {
         {TFingerprintKind::Text, "abc", "abc ", false},
     };
     for (const TCase& c : cases) EXPECT_EQ(SameValue(c.kind, c.source, c.target), c.same) << c.source << " / " << c.target;
+    // DB2's MIN and MAX give any one of texts that differ only in trailing
+    // blanks; the total length still sees every blank.
+    TColumnFingerprint source;
+    source.nonNull = "2";
+    source.sum = "7";
+    source.minimum = "abc ";
+    source.maximum = "x";
+    TColumnFingerprint target = source;
+    target.minimum = "abc";
+    EXPECT_TRUE(FingerprintDifferences(TFingerprintKind::Text, source, target).empty());
+    target.minimum = "abd";
+    target.sum = "6";
+    EXPECT_EQ(FingerprintDifferences(TFingerprintKind::Text, source, target), (std::vector<std::string>{"length", "min"}));
     EXPECT_EQ(WithThousands("2500"), "2,500");
     EXPECT_EQ(WithThousands("-1234567"), "-1,234,567");
     TExactDecimal sum = *TExactDecimal::Parse("9999999999999999999999999.999999");

@@ -115,6 +115,14 @@ TEST(VerifyAggregates, OnePassGivesWhatSqlitesOwnAggregatesGive) {
                                     ") from M where typeof(" + x + ") in ('integer', 'real')"))
             << x;
     }
+    // Texts order as DB2 orders character strings: the shorter one as if
+    // padded with blanks, so a control character after a common start sorts
+    // below the shorter text, and texts that differ only in trailing blanks
+    // are equal, the first one read being kept.
+    Exec(db.get(), "create table P (V varchar(9), C char(4)); insert into P values ('a', 'a'), ('a\t', 'a\t'),"
+                   " ('a ', 'a  '), ('b\x01', 'b\x01'), ('b', 'b'), ('b  ', 'b ')");
+    EXPECT_EQ(Unpacked(Row(db.get(), "select tessaport_text_print(V) from P")), "6|11|a\t|b");
+    EXPECT_EQ(Unpacked(Row(db.get(), "select tessaport_trimmed_text_print(C) from P")), "6|8|a\t|b");
     // Long ASCII, and ASCII that turns to other characters past eight bytes.
     Exec(db.get(), "create table L (V text); insert into L values ('abcdefghijklmnopqrstuvwxyz0123456789'),"
                    " ('abcdefghijÃ©æ±klmnopqrsð'), ('abcdefgÃ©')");

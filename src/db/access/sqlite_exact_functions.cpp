@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,20 @@ int64_t CharacterCount(std::string_view text) {
         ++count;
     }
     return count;
+}
+
+// Texts in the order DB2 gives character strings ("Character and graphic
+// string comparisons"): byte by byte, the shorter one as if padded with
+// blanks, so that texts differing only in trailing blanks are equal.
+int PaddedCompare(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    if (const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common); order != 0) return order;
+    const std::string_view tail = a.size() > common ? a.substr(common) : b.substr(common);
+    const int longer = a.size() > common ? 1 : -1;
+    for (const char c : tail) {
+        if (c != ' ') return static_cast<unsigned char>(c) < ' ' ? -longer : longer;
+    }
+    return 0;
 }
 
 // ---- tessaport_number_print
@@ -227,9 +242,8 @@ void TrimmedTextStep(sqlite3_context* context, int, sqlite3_value** values) {
     std::string_view text = BytesOf(values[0]);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     state->length += CharacterCount(text);
-    // Texts order byte by byte, as SQLite's BINARY collation orders them.
-    if (state->count == 0 || text < std::string_view(state->minimum)) state->minimum.assign(text);
-    if (state->count == 0 || text > std::string_view(state->maximum)) state->maximum.assign(text);
+    if (state->count == 0 || PaddedCompare(text, state->minimum) < 0) state->minimum.assign(text);
+    if (state->count == 0 || PaddedCompare(text, state->maximum) > 0) state->maximum.assign(text);
     ++state->count;
 }
 
@@ -250,9 +264,11 @@ void TrimmedTextFinal(sqlite3_context* context) {
 // ---- tessaport_text_print and tessaport_extremes_print
 
 // The smallest or largest value so far, ordered as SQLite's min() and max()
-// order a column's values under the BINARY collation: numbers (by value)
-// before texts before blobs, texts and blobs byte by byte. It keeps the text
-// the value reads as, which is what min() and max() would give.
+// order a column's values of different storage classes: numbers (by value)
+// before texts before blobs; blobs byte by byte, texts as DB2 orders them
+// (PaddedCompare), which is the order the source's extremes come in. Of
+// equal values the first is kept. It keeps the text the value reads as,
+// which is what min() and max() would give.
 struct TExtreme {
     int rank = -1;  // -1: none yet; 0 number, 1 text, 2 blob
     bool integer = false;
@@ -264,7 +280,8 @@ struct TExtreme {
     int Compare(sqlite3_value* value, int type, std::string_view bytes) const {
         const int valueRank = type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 0 : (type == SQLITE_TEXT ? 1 : 2);
         if (valueRank != rank) return valueRank < rank ? -1 : 1;
-        if (rank > 0) return bytes.compare(text);
+        if (rank == 1) return PaddedCompare(bytes, text);
+        if (rank == 2) return bytes.compare(text);
         // An integer and a double compare exactly as long doubles.
         const long double x = type == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(value))
                                                      : static_cast<long double>(sqlite3_value_double(value));

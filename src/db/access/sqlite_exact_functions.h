@@ -23,8 +23,12 @@ namespace tessaport {
 //     their trailing blanks removed (what a fixed-width text holds).
 //   tessaport_text_print(x): count of non-NULL values, then the total length
 //     as tessaport_text_length gives it, then the minimum and the maximum as
-//     min() and max() give them under the BINARY collation, as texts.
+//     texts.
 //   tessaport_extremes_print(x): the same without the length.
+// Minimum and maximum order texts as DB2 orders character strings: byte by
+// byte, the shorter one as if padded with blanks (so "a\t" < "a" = "a "); of
+// texts equal so, the first one read is kept. Numbers and blobs in a text
+// column order as min() and max() order them: numbers, texts, blobs.
 // And one plain aggregate:
 //   tessaport_text_length(x): the total length in characters of the texts
 //     (of a number: of its text; of a blob: its bytes), NULL when every value

@@ -9,6 +9,7 @@
 // stored double, which is how this stand-in hands out DECIMAL values anyway.
 #include "aggregates.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -310,6 +311,25 @@ void sumFinal(sqlite3_context* ctx) {
 
 int sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
+// Two texts in DB2's order: byte by byte, the shorter one as if padded on
+// the right with blanks, so that texts differing only in trailing blanks are
+// equal, and MIN or MAX may give any one of them ("Character and graphic
+// string comparisons", http://www-01.ibm.com/support/knowledgecenter/
+// SSEPEK_10.0.0/sqlref/src/tpc/db2z_charandgraphiccomparisions.html; the
+// SQL Reference's "String comparisons" says the same). -1, 0 or 1.
+int paddedOrder(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  if (common > 0) {
+    if (const int c = std::memcmp(a.data(), b.data(), common); c != 0) return sign(c);
+  }
+  const std::string_view tail = a.size() > common ? a.substr(common) : b.substr(common);
+  const int longer = a.size() > common ? 1 : -1;
+  for (const char c : tail) {
+    if (c != ' ') return static_cast<unsigned char>(c) < ' ' ? -longer : longer;
+  }
+  return 0;
+}
+
 template <typename T>
 int order(T x, T y) {
   return x < y ? -1 : (x > y ? 1 : 0);
@@ -346,7 +366,7 @@ int compareToBest(sqlite3_value* value, const Operand& a, const ExtremeState& s)
     const long double y = b.type == SQLITE_INTEGER ? static_cast<long double>(b.integer) : b.real;
     return order(x, y);
   }
-  if (a.type == SQLITE_TEXT && b.type == SQLITE_TEXT) return sign(bytesOf(a).compare(bytesOf(b)));
+  if (a.type == SQLITE_TEXT && b.type == SQLITE_TEXT) return paddedOrder(bytesOf(a), bytesOf(b));
   std::optional<Decimal> x = numberOf(a);
   std::optional<Decimal> y = numberOf(b);
   const int ra = storageRank(a, x.has_value());
@@ -410,7 +430,7 @@ void extremeAdd(sqlite3_context* ctx, ExtremeState& s, sqlite3_value* value, int
       a.type = SQLITE_TEXT;
       a.bytes = textBytes(value);
       a.size = sqlite3_value_bytes(value);
-      if (sign(bytesOf(a).compare(bytesOf(s.best))) != wanted) return;
+      if (paddedOrder(bytesOf(a), bytesOf(s.best)) != wanted) return;
       if (!keep(s, value, a)) sqlite3_result_error_nomem(ctx);
       return;
     }

@@ -991,3 +991,19 @@ TEST_F(Documented, AggregatesAskedTogetherGiveWhatEachGivesAlone) {
   EXPECT_EQ(rc, SQL_ERROR);
   EXPECT_NE(message(SQL_HANDLE_STMT, stmt).find("SQLSTATE 22018"), std::string::npos) << message(SQL_HANDLE_STMT, stmt);
 }
+
+// "Character and graphic string comparisons": the shorter string is compared
+// as if padded with blanks, so a control character after a common start
+// sorts below the end of the shorter text, and texts that differ only in
+// trailing blanks are equal (MIN and MAX give either).
+TEST_F(Documented, MinAndMaxCompareTextsPaddedWithBlanks) {
+  connect();
+  ok("create table pad (v varchar(9))");
+  ok("insert into pad values ('a'), ('a\t'), ('a '), ('b\x01'), ('b'), ('b  ')");
+  const auto alone = query("select min(v), max(v) from pad", 2);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0][0], "a\t");
+  EXPECT_TRUE(alone[0][1] == "b" || alone[0][1] == "b  ") << alone[0][1];
+  EXPECT_EQ(query("select count(v), min(v), max(v) from pad", 3), (std::vector<std::vector<std::string>>{
+                                                                       {"6", alone[0][0], alone[0][1]}}));
+}
