@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/cmdline_processor.h"
 #include "app/startup.h"
+#include "app/window_program.h"
 #ifdef TESSAPORT_WITH_WINDOW
 #include "wizard/wizard_runner.h"
 #include "workspace/window_app.h"
@@ -28,9 +29,12 @@ int main(int argc, char** argv) {
 
     try {
         RunStartupRegistrations();
-#ifdef TESSAPORT_WITH_WINDOW
+#if defined(TESSAPORT_WITH_WINDOW)
         TDBToDB::SetWindowRunner(RunMainWindow);
         InstallConversionWizards();
+#elif defined(TESSAPORT_WINDOW_PROGRAM)
+        TDBToDB::SetWindowRunner(
+            WindowProgramRunner(std::vector<std::string>(argv, argv + argc), TESSAPORT_WINDOW_PROGRAM));
 #endif
         TTessaport& app = TTessaport::GetInstance(program, args);
         const int status = app.Run();

@@ -150,7 +150,17 @@ std::string RunningProgramPath() {
     // A program file replaced while running is shown with this mark.
     static constexpr std::string_view kDeleted = " (deleted)";
     if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
-    return path;
+    return CommandLineProgramOf(path);
+}
+
+std::string CommandLineProgramOf(const std::string& programPath) {
+    // The window runs as a program of its own beside the command-line one;
+    // what it writes into scripts runs unattended, so it names the latter.
+    const fs::path program(programPath);
+    if (program.filename() != "tessaport-window") return programPath;
+    const fs::path commandLine = program.parent_path() / "tessaport";
+    std::error_code error;
+    return fs::is_regular_file(commandLine, error) ? commandLine.string() : programPath;
 }
 
 std::string MaskPassword(const std::string& optionText) {

@@ -85,8 +85,12 @@ private:
 // never expanded or run.
 std::string ShellQuote(std::string_view text);
 
-// The absolute path of the running executable.
+// The absolute path of the program that runs sessions: the running
+// executable, or the command-line program beside the window's own.
 std::string RunningProgramPath();
+// The program a script should run for programPath: the command-line program
+// beside it when programPath is the window's own program.
+std::string CommandLineProgramOf(const std::string& programPath);
 
 // For display only: each `password="..."` (any letter case, also as the end
 // of a longer name such as db2_password) with its value shown as

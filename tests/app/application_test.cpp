@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/app_settings.h"
@@ -143,6 +147,49 @@ TEST(Program, HelpVersionAndExitStatus) {
     const TProgramRun unwritable = RunProgram("logfile=/nonexistent-folder/x.log session=a.uld");
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.output.find("Cannot write log file \"/nonexistent-folder/x.log\""), std::string::npos);
+}
+
+// An unattended run loads no toolkit library; started with nothing to run
+// unattended and a display there, the program becomes the window's own
+// program beside it, keeping its name and arguments.
+TEST(Program, TheWindowIsAProgramOfItsOwn) {
+    const std::string folder = TESSAPORT_BINARY_DIR;
+    if (!std::filesystem::exists(folder + "/tessaport-window")) GTEST_SKIP() << "built without the window";
+    FILE* pipe = popen(("ldd " + folder + "/tessaport").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    std::array<char, 4096> buffer{};
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) libraries.append(buffer.data(), n);
+    pclose(pipe);
+    EXPECT_NE(libraries.find("libsqlite3"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
+
+    test::TTempDir home;
+    const std::string program = folder + "/tessaport";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("HOME", home.Path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+            _exit(126);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string proc = "/proc/" + std::to_string(child);
+    std::string running;
+    std::string arguments;
+    for (int i = 0; i < 200 && running.find("tessaport-window") == std::string::npos; ++i) {
+        usleep(50'000);
+        std::error_code error;
+        running = std::filesystem::read_symlink(proc + "/exe", error).string();
+        arguments = test::ReadWholeFile(proc + "/cmdline");
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(running, folder + "/tessaport-window");
+    EXPECT_EQ(arguments, program + std::string(1, '\0'));
 }
 
 }  // namespace

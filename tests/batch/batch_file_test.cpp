@@ -66,6 +66,18 @@ TEST(BatchFile, ScriptTextQuotesEveryArgumentAndMakesPathsAbsolute) {
     EXPECT_EQ(TLogonBatchOptions(nullptr, nullptr).ProgramPath(), fs::read_symlink("/proc/self/exe").string());
 }
 
+// Scripts written from the window run the command-line program beside it.
+TEST(BatchFile, ScriptsFromTheWindowRunTheCommandLineProgram) {
+    test::TTempDir dir;
+    const std::string window = dir.File("tessaport-window");
+    test::WriteWholeFile(window, "");
+    EXPECT_EQ(CommandLineProgramOf(window), window);
+    test::WriteWholeFile(dir.File("tessaport"), "");
+    EXPECT_EQ(CommandLineProgramOf(window), dir.File("tessaport"));
+    EXPECT_EQ(CommandLineProgramOf(dir.File("tessaport")), dir.File("tessaport"));
+    EXPECT_EQ(CommandLineProgramOf("/opt/x/other-window"), "/opt/x/other-window");
+}
+
 // Whatever a path holds reaches the program as it is, and nothing in it is
 // ever run: the script is run by sh from another folder, and the "program"
 // is a script in the same awkward folder that writes down its arguments.
