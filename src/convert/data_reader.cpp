@@ -274,14 +274,14 @@ void AppendTime(TDateText& out, const TDBDateTime& value) {
     AppendTwoDigits(out, value.second);
 }
 
-// "yyyy-mm-dd hh:mm:ss", then "." and exactly digits digits when digits > 0:
-// a time stamp as it is written, at its precision.
 bool AllDigits(std::string_view text, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
         if (static_cast<unsigned char>(text[i] - '0') > 9) return false;
     return true;
 }
 
+// "yyyy-mm-dd hh:mm:ss", then "." and exactly digits digits when digits > 0:
+// a time stamp as it is written, at its precision.
 bool IsWrittenTimeStamp(std::string_view text, int digits) {
     const size_t length = digits > 0 ? 20 + static_cast<size_t>(digits) : 19;
     return text.size() == length && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' &&

@@ -258,16 +258,13 @@ void TDBDictionary::GetIndexes(const std::string& schema, const std::string& tab
     // One catalogue query (SQLStatistics for a CLI driver) gives the indexes,
     // their kinds and their columns.
     std::unique_ptr<TDBRows> columns = Connection().Metadata("IndexColumns", Restrictions(schema, table));
-    std::vector<std::string> seen;
     for (; !columns->Eof(); columns->Next()) {
         const std::string index = ValueText(*columns, "INDEX_NAME");
         const std::string column = ValueText(*columns, "COLUMN_NAME");
-        if (std::find(seen.begin(), seen.end(), index) == seen.end()) {
-            seen.push_back(index);
+        if (!info.IndexFields.Contains(index)) {
+            // The index's first column: its kind, which every row repeats.
             const bool unique = StrToBoolDef(ValueText(*columns, "UNIQUE"), false);
             info.IndexKinds.Set(index, unique ? "UNIQUE" : "NON_UNIQUE");
-        }
-        if (!info.IndexFields.Contains(index)) {
             info.IndexFields.Set(index, column);
         } else {
             info.IndexFields.Set(index, info.IndexFields.Value(index) + "," + column);
@@ -359,7 +356,7 @@ void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::stri
     if (snapshot != nullptr) {
         columns = *snapshot;
     } else {
-        read("SELECT COLNAME, KEYSEQ, GENERATED, IDENTITY FROM syscat.COLUMNS WHERE " +
+        read("SELECT COLNAME, KEYSEQ, IDENTITY FROM syscat.COLUMNS WHERE " +
                  (inSchema.empty() ? std::string() : inSchema + " and ") + "tabname='" + EscapeLiteral(table) +
                  "' ORDER BY COLNO",
              [&](TDBStatement& rows) { columns.push_back(columnRow(rows)); });

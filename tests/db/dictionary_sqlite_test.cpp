@@ -170,8 +170,11 @@ TEST_F(SqliteDictionary, NamesWithQuotesBracketsAndSemicolonsStayNames) {
 // One index-column query gives the indexes with their kinds and columns, as
 // the index list and the index-column list say when asked apart.
 TEST_F(SqliteDictionary, IndexesFromOneCatalogueQueryMatchTheSeparateLists) {
+    // An index may bear the name of a column, whose own entry says "No".
+    connection_->ExecSql("CREATE TABLE codes (code TEXT, n INTEGER)");
+    connection_->ExecSql("CREATE UNIQUE INDEX code ON codes (code, n)");
     for (const auto& [table, atLeast] : {std::pair<std::string, size_t>{"customers", 2}, {"Order Lines", 1},
-                                         {"O'Brien", 0}}) {
+                                         {"O'Brien", 0}, {"codes", 1}}) {
         const TTableInfo info = dictionary_->GetTableInfo("", table);
         const auto [kinds, fields] = test::IndexesAskedApart(*dictionary_, "", table);
         EXPECT_EQ(test::IndexKindsOf(info), kinds) << table;

@@ -370,8 +370,8 @@ std::string_view textOf(sqlite3_value* val, const ColumnInfo& ci, Kind k, Scratc
 // The size of a character, unit, is known when compiled, so that writing the
 // terminator costs no call.
 template <std::size_t unit>
-[[gnu::always_inline]] inline Outcome copyPiece(const void* data, std::size_t total, bool nulTerm, SQLPOINTER target, SQLLEN bufLen, SQLLEN* ind,
-                  PieceState& piece, bool wholeChars = false) {
+[[gnu::always_inline]] inline Outcome copyPiece(const void* data, std::size_t total, bool nulTerm, SQLPOINTER target,
+                                                SQLLEN bufLen, SQLLEN* ind, PieceState& piece, bool wholeChars = false) {
   if (piece.done) return {SQL_NO_DATA, nullptr};
   auto off = static_cast<std::size_t>(piece.offset);
   std::size_t remaining = total > off ? total - off : 0;
